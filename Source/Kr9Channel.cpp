@@ -1,0 +1,121 @@
+#include "Kr9Channel.h"
+
+#include <algorithm>
+#include <cmath>
+
+int Kr9Channel::delayLength (int referenceLength, double sampleRate, int channelIndex)
+{
+    const double ratio = sampleRate / 44100.0;
+    const double scaled = std::round ((double) referenceLength * ratio);
+
+    // Rates outside any host's range would not fit an int; they end at the floor.
+    int n = (scaled >= 0.0 && scaled < 1.0e9) ? (int) scaled : 0;
+
+    if (channelIndex == 1)
+        n += stereoSpread;
+
+    return n < minimumLength + 1 ? minimumLength : n;
+}
+
+void Kr9Channel::prepare (double sampleRate, int channelIndex)
+{
+    for (std::size_t c = 0; c < numCombs; ++c)
+    {
+        combBuffers[c].assign ((std::size_t) delayLength (combReferenceLengths[c], sampleRate, channelIndex), 0.0f);
+        combIndices[c] = 0;
+        combFilterStates[c] = 0.0f;
+    }
+
+    for (std::size_t a = 0; a < numAllpasses; ++a)
+    {
+        allpassBuffers[a].assign ((std::size_t) delayLength (allpassReferenceLengths[a], sampleRate, channelIndex), 0.0f);
+        allpassIndices[a] = 0;
+    }
+
+    smoothedDecay = 0.5f;
+    smoothedTone = 0.6f;
+    smoothedLevel = 0.5f;
+}
+
+void Kr9Channel::reset()
+{
+    for (auto& line : combBuffers)
+        std::fill (line.begin(), line.end(), 0.0f);
+
+    for (auto& line : allpassBuffers)
+        std::fill (line.begin(), line.end(), 0.0f);
+
+    combFilterStates.fill (0.0f);
+}
+
+float Kr9Channel::softClip (float y) noexcept
+{
+    const float magnitude = std::abs (y);
+
+    if (magnitude <= 0.85f)
+        return y;
+
+    const float clipped = 0.85f + 0.15f * std::tanh ((magnitude - 0.85f) / 0.15f);
+    return y < 0.0f ? -clipped : clipped;
+}
+
+float Kr9Channel::smoothingCoefficient (float sampleRate) noexcept
+{
+    // Bit-compare so that a NaN rate is recomputed rather than matched.
+    if (! coefficientValid || ! (coefficientRate == sampleRate))
+    {
+        coefficient = 1.0f - std::exp (-1.0f / (sampleRate * 0.01f));
+        coefficientRate = sampleRate;
+        coefficientValid = true;
+    }
+
+    return coefficient;
+}
+
+float Kr9Channel::process (float x, float decay, float tone, float level, float sampleRate)
+{
+    if (! isPrepared())
+        prepare (sampleRate, 0);
+
+    const float a = smoothingCoefficient (sampleRate);
+    smoothedDecay = (decay - smoothedDecay) * a + smoothedDecay;
+    smoothedTone = (tone - smoothedTone) * a + smoothedTone;
+    smoothedLevel = (level - smoothedLevel) * a + smoothedLevel;
+
+    const float feedback = smoothedDecay * 0.27f + 0.7f;
+    const float damping = (1.0f - smoothedTone) * 0.85f + 0.05f;
+    const float combInput = x * 0.5f;
+
+    float sum = 0.0f;
+
+    for (std::size_t c = 0; c < numCombs; ++c)
+    {
+        auto& line = combBuffers[c];
+        int& i = combIndices[c];
+        const float y = line[(std::size_t) i];
+        sum += y;
+        combFilterStates[c] = y * (1.0f - damping) + combFilterStates[c] * damping;
+        line[(std::size_t) i] = combFilterStates[c] * feedback + combInput;
+
+        if (++i == (int) line.size())
+            i = 0;
+    }
+
+    float w = sum * 0.2f;
+
+    for (std::size_t p = 0; p < numAllpasses; ++p)
+    {
+        auto& line = allpassBuffers[p];
+        int& i = allpassIndices[p];
+        const float b = line[(std::size_t) i];
+        const float out = b - w;
+        line[(std::size_t) i] = b * 0.5f + w;
+
+        if (++i == (int) line.size())
+            i = 0;
+
+        w = out;
+    }
+
+    return softClip (w * smoothedLevel + x);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+// One channel's reverb network: eight damped feedback combs in parallel into
+// four all-passes in series, the wet signal scaled by the level and added to
+// the dry input, then a soft clipper. Plain C++: no framework, no threads.
+class Kr9Channel
+{
+public:
+    static constexpr int numCombs = 8;
+    static constexpr int numAllpasses = 4;
+
+    // Reference lengths at 44.1 kHz for channel index 0; index 1 adds the spread.
+    static constexpr std::array<int, numCombs> combReferenceLengths { 1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617 };
+    static constexpr std::array<int, numAllpasses> allpassReferenceLengths { 556, 441, 341, 225 };
+    static constexpr int stereoSpread = 23;
+    static constexpr int minimumLength = 16;
+
+    // The length in samples of a line with the given reference length.
+    static int delayLength (int referenceLength, double sampleRate, int channelIndex);
+
+    // Sizes and silences every line; may allocate.
+    void prepare (double sampleRate, int channelIndex);
+
+    // Silences every line and comb filter without resizing; never allocates.
+    void reset();
+
+    // One input sample in, one output sample out. Prepares itself as index 0
+    // on first use.
+    float process (float input, float decay, float tone, float level, float sampleRate);
+
+    bool isPrepared() const noexcept { return ! combBuffers[0].empty(); }
+    int combLength (int comb) const noexcept { return (int) combBuffers[(std::size_t) comb].size(); }
+    int allpassLength (int allpass) const noexcept { return (int) allpassBuffers[(std::size_t) allpass].size(); }
+    int combPosition (int comb) const noexcept { return combIndices[(std::size_t) comb]; }
+    int allpassPosition (int allpass) const noexcept { return allpassIndices[(std::size_t) allpass]; }
+    float getSmoothedDecay() const noexcept { return smoothedDecay; }
+    float getSmoothedTone() const noexcept { return smoothedTone; }
+    float getSmoothedLevel() const noexcept { return smoothedLevel; }
+
+    static float softClip (float y) noexcept;
+
+private:
+    float smoothingCoefficient (float sampleRate) noexcept;
+
+    std::array<std::vector<float>, numCombs> combBuffers;
+    std::array<std::vector<float>, numAllpasses> allpassBuffers;
+    std::array<int, numCombs> combIndices {};
+    std::array<int, numAllpasses> allpassIndices {};
+    std::array<float, numCombs> combFilterStates {};
+    float smoothedDecay = 0.5f;
+    float smoothedTone = 0.6f;
+    float smoothedLevel = 0.5f;
+
+    // The coefficient depends only on the rate argument: keep the last one.
+    float coefficientRate = 0.0f;
+    float coefficient = 0.0f;
+    bool coefficientValid = false;
+};

@@ -1,0 +1,144 @@
+#include "PluginProcessor.h"
+
+#include "PluginEditor.h"
+
+#include <cmath>
+
+Kr9Processor::Kr9Processor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "PARAMS", createLayout())
+{
+    decayParam = parameters.getRawParameterValue ("decay");
+    toneParam = parameters.getRawParameterValue ("tone");
+    levelParam = parameters.getRawParameterValue ("level");
+    bypassParam = parameters.getRawParameterValue ("bypass");
+}
+
+Kr9Processor::~Kr9Processor() = default;
+
+juce::AudioProcessorValueTreeState::ParameterLayout Kr9Processor::createLayout()
+{
+    const juce::NormalisableRange<float> unitRange (0.0f, 1.0f, 0.001f, 1.0f, false);
+
+    std::vector<std::unique_ptr<juce::RangedAudioParameter>> list;
+    list.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "decay", 1 }, "Decay", unitRange, 0.5f));
+    list.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "tone", 1 }, "Tone", unitRange, 0.6f));
+    list.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "level", 1 }, "Level", unitRange, 0.5f));
+    list.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false));
+    return { list.begin(), list.end() };
+}
+
+const juce::String Kr9Processor::getName() const { return "KR-9 Reverb"; }
+
+void Kr9Processor::prepareToPlay (double sampleRate, int)
+{
+    currentSampleRate = sampleRate;
+    channels[0].prepare (sampleRate, 0);
+    channels[1].prepare (sampleRate, 1);
+    wasBypassed = false;
+    setLatencySamples (0);
+}
+
+void Kr9Processor::releaseResources()
+{
+    // The delay lines stay allocated until the next prepare or destruction.
+}
+
+void Kr9Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numChannels = buffer.getNumChannels();
+    const int numSamples = buffer.getNumSamples();
+
+    for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
+        buffer.clear (ch, 0, numSamples);
+
+    if (bypassParam->load() > 0.5f)
+    {
+        wasBypassed = true;
+        return;
+    }
+
+    if (wasBypassed)
+    {
+        channels[0].reset();
+        channels[1].reset();
+        wasBypassed = false;
+    }
+
+    const float decay = decayParam->load();
+    const float tone = toneParam->load();
+    const float level = levelParam->load();
+    const float rate = (float) currentSampleRate;
+
+    for (int ch = 0; ch < juce::jmin (numChannels, 2); ++ch)
+    {
+        auto& channel = channels[(size_t) ch];
+        float* samples = buffer.getWritePointer (ch);
+
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = channel.process (samples[i], decay, tone, level, rate);
+    }
+}
+
+double Kr9Processor::getTailLengthSeconds() const
+{
+    const float decay = decayParam->load();
+    const float tail = -0.11f / std::log10 (0.27f * decay + 0.7f);
+    return (double) tail;
+}
+
+bool Kr9Processor::acceptsMidi() const { return false; }
+bool Kr9Processor::producesMidi() const { return false; }
+bool Kr9Processor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* Kr9Processor::createEditor() { return new Kr9Editor (*this); }
+bool Kr9Processor::hasEditor() const { return true; }
+
+int Kr9Processor::getNumPrograms() { return 1; }
+int Kr9Processor::getCurrentProgram() { return 0; }
+void Kr9Processor::setCurrentProgram (int) {}
+const juce::String Kr9Processor::getProgramName (int) { return {}; }
+void Kr9Processor::changeProgramName (int, const juce::String&) {}
+
+void Kr9Processor::getStateInformation (juce::MemoryBlock& destination)
+{
+    const auto state = parameters.copyState();
+    const auto xml = state.createXml();
+    copyXmlToBinary (*xml, destination);
+}
+
+void Kr9Processor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr)
+        return;
+
+    if (! xml->hasTagName (parameters.state.getType()))
+        return;
+
+    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+bool Kr9Processor::isBusesLayoutSupported (const BusesLayout& layout) const
+{
+    const auto input = layout.getMainInputChannelSet();
+    const auto output = layout.getMainOutputChannelSet();
+
+    if (input != output)
+        return false;
+
+    if (input == juce::AudioChannelSet::mono())
+        return true;
+
+    return input == juce::AudioChannelSet::stereo();
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new Kr9Processor();
+}

@@ -1,0 +1,31 @@
+# One static library of JUCE modules with VST3 hosting and the audio file
+# formats, compiled once and linked by every host program and hosted test.
+function(kr9_add_host_juce_library name)
+    add_library(${name} STATIC)
+    pkg_check_modules(KR9_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
+    target_link_libraries(${name}
+        PRIVATE
+            juce::juce_audio_processors
+            juce::juce_audio_formats
+            juce::juce_gui_basics
+        PUBLIC
+            PkgConfig::KR9_CODECS
+            juce::juce_recommended_config_flags
+            juce::juce_recommended_warning_flags)
+    target_compile_definitions(${name}
+        PUBLIC
+            JUCE_PLUGINHOST_VST3=1
+            JUCE_WEB_BROWSER=0
+            JUCE_USE_CURL=0
+            JUCE_STANDALONE_APPLICATION=1
+            JUCE_DISPLAY_SPLASH_SCREEN=0
+        INTERFACE
+            $<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>)
+    target_include_directories(${name} INTERFACE
+        $<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>)
+    set_target_properties(${name} PROPERTIES
+        POSITION_INDEPENDENT_CODE TRUE
+        VISIBILITY_INLINES_HIDDEN TRUE
+        C_VISIBILITY_PRESET hidden
+        CXX_VISIBILITY_PRESET hidden)
+endfunction()
