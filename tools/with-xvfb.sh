@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Runs a command against a private, throw-away X server.
+#   tools/with-xvfb.sh <command> [args...]
+# Exits with the command's status, or 77 when no X server can be started.
+set -uo pipefail
+
+if [ $# -eq 0 ]; then
+  echo "usage: $0 <command> [args...]" >&2
+  exit 2
+fi
+
+for tool in Xvfb xprop; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "with-xvfb: $tool not installed (tools/install-deps.sh installs it)" >&2
+    exit 77
+  fi
+done
+
+workdir=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+  rm -rf "$workdir"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# The server picks a free display number itself and writes it to the fd once
+# it accepts connections, so parallel runs never collide. -noreset keeps the
+# atoms created below alive when their client disconnects.
+mkfifo "$workdir/display"
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 \
+  3>"$workdir/display" >"$workdir/xvfb.log" 2>&1 &
+xvfb_pid=$!
+
+display=""
+if ! read -r -t 30 display <"$workdir/display" || [ -z "$display" ]; then
+  echo "with-xvfb: Xvfb did not start" >&2
+  cat "$workdir/xvfb.log" >&2
+  exit 77
+fi
+export DISPLAY=":$display"
+
+# Without a window manager these atoms do not exist yet, and the framework's
+# window code fails with BadAtom when it finds them missing. Setting a root
+# property named after each one (of type ATOM, holding its own name) interns it.
+for atom in WM_PROTOCOLS WM_DELETE_WINDOW WM_TAKE_FOCUS _NET_WM_PING WM_STATE WM_CHANGE_STATE; do
+  if ! xprop -root -f "$atom" 32a -set "$atom" "$atom"; then
+    echo "with-xvfb: could not create atom $atom on $DISPLAY" >&2
+    exit 1
+  fi
+done
+
+"$@"
