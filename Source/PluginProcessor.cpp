@@ -101,7 +101,8 @@ bool Kr9Processor::hasEditor() const { return true; }
 int Kr9Processor::getNumPrograms() { return 1; }
 int Kr9Processor::getCurrentProgram() { return 0; }
 void Kr9Processor::setCurrentProgram (int) {}
-const juce::String Kr9Processor::getProgramName (int) { return {}; }
+// Validators and program lists expect the one program to carry a name.
+const juce::String Kr9Processor::getProgramName (int index) { return index == 0 ? "Default" : juce::String(); }
 void Kr9Processor::changeProgramName (int, const juce::String&) {}
 
 void Kr9Processor::getStateInformation (juce::MemoryBlock& destination)
@@ -121,7 +122,27 @@ void Kr9Processor::setStateInformation (const void* data, int sizeInBytes)
     if (! xml->hasTagName (parameters.state.getType()))
         return;
 
-    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    auto restored = juce::ValueTree::fromXml (*xml);
+    keepParametersTheDocumentDoesNotName (restored);
+    parameters.replaceState (restored);
+}
+
+void Kr9Processor::keepParametersTheDocumentDoesNotName (juce::ValueTree& restored) const
+{
+    // The parameter state would reset a parameter that the document does not
+    // name to its default; a partial document must leave it as it is.
+    for (auto* parameter : getParameters())
+    {
+        const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter);
+
+        if (ranged == nullptr || restored.getChildWithProperty ("id", ranged->paramID).isValid())
+            continue;
+
+        juce::ValueTree child ("PARAM");
+        child.setProperty ("id", ranged->paramID, nullptr);
+        child.setProperty ("value", ranged->convertFrom0to1 (ranged->getValue()), nullptr);
+        restored.appendChild (child, nullptr);
+    }
 }
 
 bool Kr9Processor::isBusesLayoutSupported (const BusesLayout& layout) const
