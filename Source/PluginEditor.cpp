@@ -1,11 +1,140 @@
 #include "PluginEditor.h"
 
-Kr9Editor::Kr9Editor (Kr9Processor& p) : AudioProcessorEditor (p), processorRef (p)
+#include "Palette.h"
+
+Kr9Editor::Kr9Editor (Kr9Processor& p)
+    : AudioProcessorEditor (p), processorRef (p)
 {
+    // resized() runs inside setSize, so the knobs have their bounds before they are added.
     setSize (280, 400);
+
+    for (auto* knob : { &decayKnob, &toneKnob, &levelKnob })
+    {
+        knob->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        knob->setLookAndFeel (&pedalLookAndFeel);
+        addAndMakeVisible (*knob);
+    }
+
+    using Attachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    decayAttachment = std::make_unique<Attachment> (processorRef.parameters, "decay", decayKnob);
+    toneAttachment = std::make_unique<Attachment> (processorRef.parameters, "tone", toneKnob);
+    levelAttachment = std::make_unique<Attachment> (processorRef.parameters, "level", levelKnob);
+
+    lastBypassed = isBypassed();
+    startTimerHz (15);
+}
+
+Kr9Editor::~Kr9Editor()
+{
+    // No knob may still point at the look-and-feel when the members are torn down.
+    decayKnob.setLookAndFeel (nullptr);
+    toneKnob.setLookAndFeel (nullptr);
+    levelKnob.setLookAndFeel (nullptr);
+}
+
+bool Kr9Editor::isBypassed() const
+{
+    const auto* raw = processorRef.parameters.getRawParameterValue ("bypass");
+    return raw != nullptr && raw->load() > 0.5f;
+}
+
+juce::Rectangle<int> Kr9Editor::footswitchArea() const
+{
+    return { getWidth() / 2 - 32, 290, 64, 64 };
+}
+
+void Kr9Editor::resized()
+{
+    decayKnob.setBounds (24, 138, 76, 76);
+    toneKnob.setBounds (102, 138, 76, 76);
+    levelKnob.setBounds (180, 138, 76, 76);
+}
+
+void Kr9Editor::mouseDown (const juce::MouseEvent& event)
+{
+    if (! footswitchArea().contains (event.getPosition()))
+        return;
+
+    // One notifying write; the timer picks up the new state on its next tick.
+    if (auto* bypass = processorRef.parameters.getParameter ("bypass"))
+        bypass->setValueNotifyingHost (isBypassed() ? 0.0f : 1.0f);
+
+    repaint();
+}
+
+void Kr9Editor::timerCallback()
+{
+    const bool bypassed = isBypassed();
+
+    if (bypassed != lastBypassed)
+    {
+        lastBypassed = bypassed;
+        repaint();
+    }
 }
 
 void Kr9Editor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xFF101013));
+    const bool bypassed = isBypassed();
+    const int width = getWidth();
+    const float w = (float) width;
+    const float h = (float) getHeight();
+
+    g.fillAll (juce::Colour (0xFF101013u));
+
+    const auto enclosure = getLocalBounds().toFloat().reduced (5.0f);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF2A7D6Eu), enclosure.getX(), enclosure.getY(),
+                                             juce::Colour (0xFF0A3330u), enclosure.getRight(), enclosure.getBottom(),
+                                             false));
+    g.fillRoundedRectangle (enclosure, 18.0f);
+
+    g.setColour (juce::Colour (0xFF05201Du));
+    g.drawRoundedRectangle (enclosure, 18.0f, 1.5f);
+
+    const juce::Rectangle<float> gloss (enclosure.getX() + 6.0f,
+                                        enclosure.getY() + 6.0f,
+                                        juce::jmax (0.0f, enclosure.getWidth() - 12.0f),
+                                        juce::jmax (0.0f, 0.42f * enclosure.getHeight()));
+    g.setColour (juce::Colours::white.withAlpha (0.12f));
+    g.fillRoundedRectangle (gloss, 14.0f);
+
+    drawScrew (g, 22.0f, 22.0f, 0.6f);
+    drawScrew (g, w - 22.0f, 22.0f, 2.1f);
+    drawScrew (g, 22.0f, h - 22.0f, 1.2f);
+    drawScrew (g, w - 22.0f, h - 22.0f, 2.8f);
+
+    g.setColour (Palette::ink);
+    g.setFont (juce::Font (14.0f, juce::Font::bold));
+    g.drawText ("Q U E L M A R   P E D A L S", juce::Rectangle<int> (0, 16, width, 20), juce::Justification::centred, false);
+
+    g.setFont (juce::Font (30.0f, juce::Font::bold));
+    g.drawText ("KR-9", juce::Rectangle<int> (0, 38, width, 36), juce::Justification::centred, false);
+
+    g.setColour (Palette::inkSub);
+    g.setFont (juce::Font (11.0f, juce::Font::bold));
+    g.drawText ("R E V E R B", juce::Rectangle<int> (0, 76, width, 16), juce::Justification::centred, false);
+
+    drawLed (g, ! bypassed);
+
+    g.setColour (Palette::ink.withAlpha (0.75f));
+    g.setFont (juce::Font (8.5f, juce::Font::bold));
+    g.drawText (bypassed ? "BYPASS" : "ON", juce::Rectangle<int> (width / 2 + 18, 102, 60, 12),
+                juce::Justification::centredLeft, false);
+
+    g.setColour (Palette::ink);
+    g.setFont (juce::Font (11.0f, juce::Font::bold));
+    g.drawText ("DECAY", juce::Rectangle<int> (24, 122, 76, 14), juce::Justification::centred, false);
+    g.drawText ("TONE", juce::Rectangle<int> (102, 122, 76, 14), juce::Justification::centred, false);
+    g.drawText ("LEVEL", juce::Rectangle<int> (180, 122, 76, 14), juce::Justification::centred, false);
+
+    drawFootswitch (g, bypassed);
+
+    g.setColour (Palette::ink.withAlpha (0.65f));
+    g.setFont (juce::Font (9.0f, juce::Font::bold));
+    g.drawText ("T R U E   B Y P A S S", juce::Rectangle<int> (0, 360, width, 12), juce::Justification::centred, false);
+
+    g.setColour (Palette::ink.withAlpha (0.45f));
+    g.setFont (juce::Font (8.5f, juce::Font::plain));
+    g.drawText ("Quelmar Pedals KR-9 Reverb", juce::Rectangle<int> (0, 378, width, 12), juce::Justification::centred, false);
 }

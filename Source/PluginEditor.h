@@ -3,14 +3,45 @@
 #include "PedalLookAndFeel.h"
 #include "PluginProcessor.h"
 
-class Kr9Editor : public juce::AudioProcessorEditor
+#include <memory>
+
+// The pedal face: three knobs on the parameters, a footswitch for bypass, and a
+// timer that repaints when bypass is changed from outside (automation, state).
+class Kr9Editor : public juce::AudioProcessorEditor,
+                  private juce::Timer
 {
 public:
     explicit Kr9Editor (Kr9Processor& processor);
-    ~Kr9Editor() override = default;
+    ~Kr9Editor() override;
 
+    void mouseDown (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    bool isBypassed() const;
+    juce::Rectangle<int> footswitchArea() const;
 
 private:
+    void timerCallback() override;
+
+    void drawScrew (juce::Graphics& g, float cx, float cy, float slotAngle) const;
+    void drawLed (juce::Graphics& g, bool lit) const;
+    void drawFootswitch (juce::Graphics& g, bool pressed) const;
+
+    // Declaration order is destruction order in reverse: attachments, then knobs,
+    // then the look-and-feel they were drawn with.
     Kr9Processor& processorRef;
+    PedalLookAndFeel pedalLookAndFeel;
+    juce::Slider decayKnob;
+    juce::Slider toneKnob;
+    juce::Slider levelKnob;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> decayAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> toneAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> levelAttachment;
+    bool lastBypassed = false;
+
+    // Lets the editor tests reach the knobs and drive the timer by hand.
+    friend struct Kr9EditorProbe;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Kr9Editor)
 };
