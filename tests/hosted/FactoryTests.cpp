@@ -1,0 +1,174 @@
+// Reads the bundle's VST3 factory straight from the module, as a host's
+// scanner does, with nothing but the SDK's interface declarations.
+
+#include <pluginterfaces/base/ipluginbase.h>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+
+namespace
+{
+using namespace Steinberg;
+
+using ClassId = std::array<unsigned char, 16>;
+
+struct ExpectedClass
+{
+    const char* category;
+    ClassId id;
+};
+
+// The framework derives both IDs from two fixed words plus the manufacturer
+// code "Quel" and the plug-in code "Kr90".
+const ExpectedClass expectedClasses[] {
+    { "Audio Module Class", { 0xAB, 0xCD, 0xEF, 0x01, 0x91, 0x82, 0xFA, 0xEB, 0x51, 0x75, 0x65, 0x6C, 0x4B, 0x72, 0x39, 0x30 } },
+    { "Component Controller Class", { 0xAB, 0xCD, 0xEF, 0x01, 0x12, 0x34, 0xAB, 0xCD, 0x51, 0x75, 0x65, 0x6C, 0x4B, 0x72, 0x39, 0x30 } },
+};
+
+constexpr const char* pluginName = "KR-9 Reverb";
+constexpr const char* vendor = "Quelmar Pedals";
+constexpr const char* version = "1.0.0";
+constexpr const char* subCategories = "Fx";
+// The version string of the VST3 SDK that ships inside the framework we build
+// with; the module reports the SDK it was compiled against.
+constexpr const char* sdkVersion = "VST 3.7.2";
+
+ClassId idOf (const TUID cid)
+{
+    ClassId id;
+    std::memcpy (id.data(), cid, id.size());
+    return id;
+}
+
+std::u16string utf16 (const char16* text)
+{
+    return std::u16string (reinterpret_cast<const char16_t*> (text));
+}
+
+std::u16string utf16 (const char* ascii)
+{
+    return std::u16string (ascii, ascii + std::strlen (ascii));
+}
+
+class Vst3Factory : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        handle = dlopen (KR9_MODULE_BINARY, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE (handle, nullptr) << dlerror();
+
+        if (auto entry = reinterpret_cast<bool (*) (void*)> (dlsym (handle, "ModuleEntry")))
+        {
+            ASSERT_TRUE (entry (handle));
+            entered = true;
+        }
+
+        auto getFactory = reinterpret_cast<IPluginFactory* (PLUGIN_API*) ()> (dlsym (handle, "GetPluginFactory"));
+        ASSERT_NE (getFactory, nullptr) << "GetPluginFactory is not exported";
+        factory = getFactory();
+        ASSERT_NE (factory, nullptr);
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (factory != nullptr)
+            factory->release();
+        if (entered)
+            if (auto exitModule = reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit")))
+                exitModule();
+        if (handle != nullptr)
+            dlclose (handle);
+        factory = nullptr;
+        entered = false;
+        handle = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (factory == nullptr)
+            GTEST_FAIL() << "the module's factory could not be obtained";
+    }
+
+    // Each newer factory interface, queried by its 16-byte ID.
+    template <typename Interface>
+    static Interface* query (const TUID iid)
+    {
+        void* object = nullptr;
+        if (factory->queryInterface (iid, &object) != kResultOk)
+            return nullptr;
+        return static_cast<Interface*> (object);
+    }
+
+    static inline void* handle = nullptr;
+    static inline bool entered = false;
+    static inline IPluginFactory* factory = nullptr;
+};
+} // namespace
+
+TEST_F (Vst3Factory, FactoryInfo)
+{
+    PFactoryInfo info {};
+    ASSERT_EQ (factory->getFactoryInfo (&info), kResultOk);
+    EXPECT_STREQ (info.vendor, vendor);
+    EXPECT_STREQ (info.url, "");
+    EXPECT_STREQ (info.email, "");
+    EXPECT_EQ (info.flags, 16); // strings are Unicode
+    EXPECT_EQ (factory->countClasses(), (int32) std::size (expectedClasses));
+}
+
+TEST_F (Vst3Factory, ClassesInAllThreeInfoVersions)
+{
+    auto* factory2 = query<IPluginFactory2> (IPluginFactory2_iid);
+    auto* factory3 = query<IPluginFactory3> (IPluginFactory3_iid);
+    ASSERT_NE (factory2, nullptr);
+    ASSERT_NE (factory3, nullptr);
+
+    for (int32 index = 0; index < (int32) std::size (expectedClasses); ++index)
+    {
+        const auto& expected = expectedClasses[index];
+        SCOPED_TRACE (expected.category);
+
+        PClassInfo info {};
+        ASSERT_EQ (factory->getClassInfo (index, &info), kResultOk);
+        EXPECT_EQ (idOf (info.cid), expected.id);
+        EXPECT_EQ (info.cardinality, 0x7FFFFFFF);
+        EXPECT_STREQ (info.category, expected.category);
+        EXPECT_STREQ (info.name, pluginName);
+
+        PClassInfo2 info2 {};
+        ASSERT_EQ (factory2->getClassInfo2 (index, &info2), kResultOk);
+        EXPECT_EQ (idOf (info2.cid), expected.id);
+        EXPECT_EQ (info2.cardinality, 0x7FFFFFFF);
+        EXPECT_STREQ (info2.category, expected.category);
+        EXPECT_STREQ (info2.name, pluginName);
+        EXPECT_EQ (info2.classFlags, 0u);
+        EXPECT_STREQ (info2.subCategories, subCategories);
+        EXPECT_STREQ (info2.vendor, vendor);
+        EXPECT_STREQ (info2.version, version);
+        EXPECT_STREQ (info2.sdkVersion, sdkVersion);
+
+        PClassInfoW infoW {};
+        ASSERT_EQ (factory3->getClassInfoUnicode (index, &infoW), kResultOk);
+        EXPECT_EQ (idOf (infoW.cid), expected.id);
+        EXPECT_EQ (infoW.cardinality, 0x7FFFFFFF);
+        EXPECT_STREQ (infoW.category, expected.category);
+        EXPECT_EQ (utf16 (infoW.name), utf16 (pluginName));
+        EXPECT_EQ (infoW.classFlags, 0u);
+        EXPECT_STREQ (infoW.subCategories, subCategories);
+        EXPECT_EQ (utf16 (infoW.vendor), utf16 (vendor));
+        EXPECT_EQ (utf16 (infoW.version), utf16 (version));
+        EXPECT_EQ (utf16 (infoW.sdkVersion), utf16 (sdkVersion));
+    }
+
+    PClassInfo beyond {};
+    EXPECT_NE (factory->getClassInfo ((int32) std::size (expectedClasses), &beyond), kResultOk);
+
+    factory3->release();
+    factory2->release();
+}

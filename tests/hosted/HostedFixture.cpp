@@ -1,0 +1,44 @@
+#include "HostedFixture.h"
+
+namespace
+{
+class MessageThreadEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+    void TearDown() override { initialiser.reset(); }
+
+private:
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
+};
+
+[[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment (new MessageThreadEnvironment);
+} // namespace
+
+namespace kr9test
+{
+juce::File builtBundle()
+{
+    // <bundle>/Contents/<arch>-linux/<name>.so
+    return juce::File (KR9_MODULE_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+}
+
+std::unique_ptr<kr9host::LoadedPlugin> loadBuiltBundle (double sampleRate, int blockSize)
+{
+    juce::String error;
+    auto loaded = kr9host::loadBundle (builtBundle(), sampleRate, blockSize, error);
+    EXPECT_NE (loaded, nullptr) << error;
+    return loaded;
+}
+
+float rawValueForNormalised (float normalised)
+{
+    // The same parameter type and range the plug-in declares, so the same
+    // conversions and snapping happen here as inside the bundle.
+    juce::AudioParameterFloat parameter (juce::ParameterID { "probe", 1 }, "Probe",
+                                         juce::NormalisableRange<float> (0.0f, 1.0f, 0.001f, 1.0f, false), 0.5f);
+    auto& asHostSees = static_cast<juce::AudioProcessorParameter&> (parameter);
+    asHostSees.setValue (normalised);
+    return parameter.convertFrom0to1 (asHostSees.getValue());
+}
+} // namespace kr9test
