@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+namespace kr9cli
+{
+// Pedal settings chosen on the command line, in their natural 0..1 range;
+// unset ones keep the plug-in's defaults.
+struct PedalSettings
+{
+    std::optional<float> decay, tone, level;
+    bool bypass = false;
+};
+
+struct Options
+{
+    juce::String command;              // "help", "info", "render", "impulse" or "demo"
+    juce::StringArray positionals;     // resolved against the working directory by the commands
+    std::optional<juce::String> plugin;
+    PedalSettings settings;
+    int blockSize = 512;
+    std::optional<double> tailSeconds; // unset: the plug-in's reported tail
+    std::optional<double> sampleRate;
+    std::optional<juce::String> plot;
+};
+
+// Parses argv[1..]; throws UsageError with a one-line reason.
+Options parseCommandLine (const juce::StringArray& arguments);
+
+juce::String usageText();
+
+// A path argument as a file, relative to the working directory.
+juce::File resolvePath (const juce::String& argument);
+} // namespace kr9cli

@@ -1,0 +1,65 @@
+#include "Commands.h"
+#include "Errors.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+
+namespace
+{
+int run (const juce::StringArray& arguments)
+{
+    using namespace kr9cli;
+    const auto options = parseCommandLine (arguments);
+
+    if (options.command == "help")
+    {
+        std::cout << usageText() << std::flush;
+        return exitOk;
+    }
+
+    if (options.command == "info")
+        return runInfo (options);
+    if (options.command == "render")
+        return runRender (options);
+    if (options.command == "impulse")
+        return runImpulse (options);
+
+    return runDemo (options);
+}
+
+int report (const char* what, int status)
+{
+    juce::String line (what);
+    std::cerr << "kr9: " << line.replaceCharacters ("\r\n", "  ").trim() << std::endl;
+    return status;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray arguments;
+
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+
+    // Hosting needs the framework's message thread: this one.
+    juce::ScopedJuceInitialiser_GUI framework;
+
+    try
+    {
+        return run (arguments);
+    }
+    catch (const kr9cli::UsageError& error)
+    {
+        return report (error.what(), kr9cli::exitUsage);
+    }
+    catch (const kr9cli::Failure& error)
+    {
+        return report (error.what(), kr9cli::exitFailure);
+    }
+    catch (const std::exception& error)
+    {
+        return report (error.what(), kr9cli::exitFailure);
+    }
+}
