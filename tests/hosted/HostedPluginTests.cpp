@@ -242,6 +242,8 @@ struct AudioCase
     float decay, tone, level; // normalised, as the host sets them
 };
 
+void PrintTo (const AudioCase& test, std::ostream* out) { *out << test.name; }
+
 // Block sizes whose boundaries fall on neither first echo (1116 left, 1139
 // right), with single-sample and full-size blocks among them.
 constexpr std::array<int, 9> blockSizes { 1000, 7, 129, 611, 1, 1024, 2048, 517, 4096 };

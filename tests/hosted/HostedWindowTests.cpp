@@ -2,16 +2,26 @@
 // Needs an X display: ctest runs it through tools/with-xvfb.sh.
 
 #include "HostedFixture.h"
+#include "XWindowProbe.h"
+
+// The shared JUCE library is built without modal loops, so there is no
+// runDispatchLoopUntil; this is the call that loop makes for each message.
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
 
 namespace
 {
-// Runs the message loop until the condition holds, in short slices so the
-// plug-in's embedded window gets mapped, sized and painted.
+// Dispatches pending messages (X events, timers, async calls) until the
+// condition holds, so the plug-in's embedded window gets mapped, sized and
+// painted. Bounded, so a window that never appears fails instead of hanging.
 template <typename Condition>
-bool pumpMessagesUntil (Condition condition, int maximumSlices = 100)
+bool pumpMessagesUntil (Condition condition, int maximumRounds = 200)
 {
-    for (int slice = 0; slice < maximumSlices && ! condition(); ++slice)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    for (int round = 0; round < maximumRounds && ! condition(); ++round)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (5);
     return condition();
 }
 } // namespace
@@ -43,17 +53,25 @@ TEST (HostedEditorWindow, OpensAtPedalSizeAndClosesRepeatedly)
             window.setVisible (true);
 
             ASSERT_TRUE (pumpMessagesUntil ([&] { return editor->isShowing() && editor->getPeer() != nullptr; }));
-            pumpMessagesUntil ([] { return false; }, 5); // let the embedded view settle and paint
+            const auto topLevel = (unsigned long) reinterpret_cast<juce::pointer_sized_uint> (editor->getPeer()->getNativeHandle());
+
+            // The plug-in's own view is mapped inside the host's window.
+            kr9test::WindowSize view;
+            EXPECT_TRUE (pumpMessagesUntil ([&] { view = kr9test::embeddedViewSize (topLevel); return view.width > 0; }));
+            pumpMessagesUntil ([] { return false; }, 50); // let it settle and paint
+            view = kr9test::embeddedViewSize (topLevel);
 
             EXPECT_EQ (editor->getWidth(), 280);
             EXPECT_EQ (editor->getHeight(), 400);
+            EXPECT_EQ (view.width, 280);
+            EXPECT_EQ (view.height, 400);
             EXPECT_EQ (window.getContentComponent(), editor);
 
             window.clearContentComponent(); // deletes the editor, as closing a plug-in window does
         }
 
         EXPECT_EQ (plugin.getActiveEditor(), nullptr);
-        pumpMessagesUntil ([] { return false; }, 3);
+        pumpMessagesUntil ([] { return false; }, 20);
     }
 
     plugin.releaseResources();
