@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -315,7 +316,7 @@ TEST_P (HostedAudio, ImpulseMatchesInProcessEngineBitForBit)
     auto loaded = loadBuiltBundle (sampleRate, maximumBlockSize);
     ASSERT_NE (loaded, nullptr);
     auto& plugin = *loaded->instance;
-    ASSERT_TRUE (plugin.getParameters().size() == pedalParameterCount + 1);
+    ASSERT_EQ (plugin.getParameters().size(), pedalParameterCount + 1);
 
     float decay = 0.5f, tone = 0.6f, level = 0.5f; // the plug-in's defaults
 
