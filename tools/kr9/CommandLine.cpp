@@ -52,6 +52,7 @@ constexpr OptionSpec optionSpecs[] {
     { "--tail", true, processing },
     { "--rate", true, impulse | demo },
     { "--plot", true, impulse },
+    { "--seconds", true, demo },
 };
 
 [[noreturn]] void fail (const juce::String& message)
@@ -128,6 +129,15 @@ void applyOption (Options& options, const juce::String& name, const juce::String
     }
     else if (name == "--plot")
         options.plot = value;
+    else if (name == "--seconds")
+    {
+        const double seconds = parseNumber (name, value);
+
+        if (seconds <= 0.0 || seconds > 3600.0)
+            fail ("--seconds must be more than 0 and at most 3600, got " + value);
+
+        options.demoSeconds = seconds;
+    }
 }
 } // namespace
 
@@ -228,7 +238,7 @@ Usage:
   kr9 info [BUNDLE]
   kr9 render IN OUT [--decay X] [--tone X] [--level X] [--bypass] [--block N] [--tail auto|SECONDS]
   kr9 impulse OUT.wav [--rate R] [--decay X] [--tone X] [--level X] [--bypass] [--block N] [--tail auto|SECONDS] [--plot OUT.png]
-  kr9 demo OUT.wav [--rate R]
+  kr9 demo OUT.wav [--rate R] [--seconds S]
 
 Commands:
   info     What a host sees of the plug-in: identity, buses, parameters with
@@ -238,8 +248,8 @@ Commands:
            as a 32-bit float WAV. OUT appears only once it is complete.
   impulse  Capture the impulse response (stereo) into OUT.wav; with --plot,
            also draw its waveform and energy decay curve into a PNG.
-  demo     Write a short dry clip of plucked-string notes, made by kr9 itself,
-           to feed to render.
+  demo     Write a short dry stereo clip of plucked-string notes, made by kr9
+           itself, to feed to render; --seconds repeats it to any length.
 
 Options:
   --plugin PATH    The .vst3 bundle to load (default: ~/.vst3/KR-9 Reverb.vst3).
@@ -252,7 +262,8 @@ Options:
                    'auto' (default) uses the tail the plug-in reports for the
                    chosen decay; a number gives seconds.
   --rate R         Sample rate in Hz for impulse and demo (default 48000).
-  --plot FILE      Write the impulse plot as PNG.
+  --plot OUT.png   Write the impulse plot (waveform and energy decay) as PNG.
+  --seconds S      Length of the demo clip in seconds (default: one 5 s phrase).
 
 Values are in their natural 0..1 range; the plug-in rounds them to steps of 0.001.
 Exit status: 0 done, 1 the work failed (files, plug-in), 2 bad command line.

@@ -24,6 +24,7 @@ struct Options
     std::optional<double> tailSeconds; // unset: the plug-in's reported tail
     std::optional<double> sampleRate;
     std::optional<juce::String> plot;
+    std::optional<double> demoSeconds; // unset: one pass of the phrase
 };
 
 // Parses argv[1..]; throws UsageError with a one-line reason.

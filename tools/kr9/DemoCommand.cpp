@@ -3,6 +3,8 @@
 #include "Errors.h"
 #include "PluckedDemo.h"
 
+#include <cmath>
+
 namespace kr9cli
 {
 int runDemo (const Options& options)
@@ -10,9 +12,21 @@ int runDemo (const Options& options)
     const auto output = resolvePath (options.positionals[0]);
     const double rate = options.sampleRate.value_or (defaultSampleRate);
 
-    const auto demo = makePluckedDemo (rate);
-    SafeOutput destination (output, rate, demo.getNumChannels());
-    destination.write (demo, demo.getNumSamples());
+    const auto phrase = makePluckedDemo (rate);
+    const auto length = options.demoSeconds.has_value() ? (juce::int64) std::llround (*options.demoSeconds * rate)
+                                                        : (juce::int64) phrase.getNumSamples();
+
+    checkOutputPath (output);
+    SafeOutput destination (output, rate, phrase.getNumChannels());
+
+    // Longer clips repeat the phrase, for timing runs on realistic material.
+    for (juce::int64 written = 0; written < length;)
+    {
+        const int part = (int) juce::jmin<juce::int64> (phrase.getNumSamples(), length - written);
+        destination.write (phrase, part);
+        written += part;
+    }
+
     destination.commit();
     return exitOk;
 }

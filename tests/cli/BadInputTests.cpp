@@ -1,0 +1,181 @@
+#include "CliFixture.h"
+
+#include <csignal>
+#include <functional>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kr9clitest
+{
+namespace
+{
+// In every case the directory holds a good stereo "in.wav"; "@name" in the
+// arguments stands for a path in the directory, "@bundle" for the built bundle.
+struct BadCase
+{
+    const char* name;
+    std::function<void (const juce::File& directory)> setUp;
+    std::vector<std::string> arguments;
+    int exitCode;
+    const char* message;
+    bool outputExists = false; // an earlier out.wav that must survive
+    std::map<std::string, std::string> environment = {};
+};
+
+// Names the case in failure messages instead of dumping its bytes.
+void PrintTo (const BadCase& c, std::ostream* os) { *os << c.name; }
+
+
+void nothing (const juce::File&) {}
+
+void writeText (const juce::File& directory, const char* name, const char* text)
+{
+    directory.getChildFile (name).replaceWithText (text);
+}
+
+const BadCase badCases[] {
+    { "MissingInput", nothing, { "render", "@absent.wav", "@out.wav", "--plugin", "@bundle" }, 1, "no such input file" },
+    { "InputIsAFolder", [] (const juce::File& d) { d.getChildFile ("folder.wav").createDirectory(); },
+      { "render", "@folder.wav", "@out.wav", "--plugin", "@bundle" }, 1, "is a directory" },
+    { "UnknownFormat", [] (const juce::File& d) { writeText (d, "notes.wav", "these are not samples"); },
+      { "render", "@notes.wav", "@out.wav", "--plugin", "@bundle" }, 1, "not audio in a known format", true },
+    { "ThreeChannels", [] (const juce::File& d) { writeAudio (d.getChildFile ("three.wav"), impulse (3, 48000.0, 100), "wav", 16); },
+      { "render", "@three.wav", "@out.wav", "--plugin", "@bundle" }, 1, "has 3 channels" },
+    { "EmptyAudio", [] (const juce::File& d) { writeAudio (d.getChildFile ("empty.wav"), Audio { 48000.0, { {}, {} } }, "wav", 16); },
+      { "render", "@empty.wav", "@out.wav", "--plugin", "@bundle" }, 1, "holds no audio samples" },
+    { "BundleMissing", nothing, { "render", "@in.wav", "@out.wav", "--plugin", "@absent.vst3" }, 1, "cannot load the plug-in", true },
+    { "BundleNotAPlugin", [] (const juce::File& d) { d.getChildFile ("fake.vst3").createDirectory(); },
+      { "render", "@in.wav", "@out.wav", "--plugin", "@fake.vst3" }, 1, "cannot load the plug-in" },
+    { "NoInstalledBundle", nothing, { "render", "@in.wav", "@out.wav" }, 1, "--plugin PATH", false, { { "HOME", "@" } } },
+    { "InfoOfAMissingBundle", nothing, { "info", "@absent.vst3" }, 1, "cannot load the plug-in" },
+    { "DecayAboveOne", nothing, { "render", "@in.wav", "@out.wav", "--plugin", "@bundle", "--decay", "1.5" }, 2, "--decay must be between 0 and 1", true },
+    { "ToneBelowZero", nothing, { "render", "@in.wav", "@out.wav", "--plugin", "@bundle", "--tone", "-0.1" }, 2, "--tone must be between 0 and 1" },
+    { "LevelNotANumber", nothing, { "render", "@in.wav", "@out.wav", "--plugin", "@bundle", "--level", "loud" }, 2, "--level needs a number" },
+    { "ImpulseLevelAboveOne", nothing, { "impulse", "@out.wav", "--plugin", "@bundle", "--level=2" }, 2, "--level must be between 0 and 1" },
+    { "BlockOfZero", nothing, { "render", "@in.wav", "@out.wav", "--plugin", "@bundle", "--block", "0" }, 2, "--block must be" },
+    { "NegativeTail", nothing, { "render", "@in.wav", "@out.wav", "--plugin", "@bundle", "--tail", "-1" }, 2, "--tail must be" },
+    { "RateTooLow", nothing, { "impulse", "@out.wav", "--plugin", "@bundle", "--rate", "100" }, 2, "--rate must be" },
+    { "OutputIsInput", nothing, { "render", "@in.wav", "@in.wav", "--plugin", "@bundle" }, 1, "is the input file" },
+    { "OutputIsInputThroughALinkedFolder", [] (const juce::File& d) { d.createSymbolicLink (d.getChildFile ("alias"), true); },
+      { "render", "@in.wav", "@alias/in.wav", "--plugin", "@bundle" }, 1, "is the input file" },
+    { "OutputLinksToInput", [] (const juce::File& d) { d.getChildFile ("in.wav").createSymbolicLink (d.getChildFile ("link.wav"), true); },
+      { "render", "@in.wav", "@link.wav", "--plugin", "@bundle" }, 1, "is the input file" },
+    { "PlotIsTheImpulse", nothing, { "impulse", "@out.wav", "--plot", "@out.wav", "--plugin", "@bundle" }, 1, "the same file" },
+    { "OutputFolderMissing", nothing, { "render", "@in.wav", "@absent/out.wav", "--plugin", "@bundle" }, 1, "does not exist" },
+    { "OutputIsAFolder", [] (const juce::File& d) { d.getChildFile ("folder").createDirectory(); },
+      { "render", "@in.wav", "@folder", "--plugin", "@bundle" }, 1, "is a directory" },
+    { "UnknownOption", nothing, { "render", "@in.wav", "@out.wav", "--wet", "0.5" }, 2, "has no option --wet", true },
+    { "OptionOfAnotherCommand", nothing, { "render", "@in.wav", "@out.wav", "--rate", "44100" }, 2, "has no option --rate" },
+    { "MissingOutput", nothing, { "render", "@in.wav" }, 2, "usage: kr9 render IN OUT" },
+    { "UnknownCommand", nothing, { "reverse", "@in.wav" }, 2, "unknown command 'reverse'" },
+    { "NoCommand", nothing, {}, 2, "no command given" },
+};
+
+std::string expand (const std::string& argument, const juce::File& directory)
+{
+    if (argument == "@bundle")
+        return builtBundle();
+    if (! argument.empty() && argument[0] == '@')
+        return directory.getFullPathName().toStdString() + "/" + argument.substr (1);
+    return argument;
+}
+
+// Every regular file's name and bytes, to prove nothing was added or changed.
+std::map<std::string, juce::MemoryBlock> contents (const juce::File& directory)
+{
+    std::map<std::string, juce::MemoryBlock> files;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (directory, false, "*", juce::File::findFilesAndDirectories))
+    {
+        juce::MemoryBlock bytes;
+        if (! entry.isDirectory())
+            entry.getFile().loadFileAsData (bytes);
+        files[entry.getFile().getRelativePathFrom (directory).toStdString()] = bytes;
+    }
+
+    return files;
+}
+
+class BadInput : public CliTest, public ::testing::WithParamInterface<BadCase>
+{
+};
+
+TEST_P (BadInput, FailsWithOneLineAndLeavesFilesAlone)
+{
+    const auto& c = GetParam();
+    writeAudio (file ("in.wav"), impulse (2, 48000.0, 4800), "wav", 24);
+    if (c.outputExists)
+        file ("out.wav").replaceWithText ("an earlier render");
+    c.setUp (directory);
+    const auto before = contents (directory);
+
+    std::vector<std::string> arguments;
+    for (const auto& argument : c.arguments)
+        arguments.push_back (expand (argument, directory));
+    std::map<std::string, std::string> environment;
+    for (const auto& [name, value] : c.environment)
+        environment[name] = expand (value, directory);
+
+    const auto run = runKr9 (arguments, environment);
+
+    EXPECT_EQ (run.exitCode, c.exitCode) << run.err;
+    EXPECT_EQ (run.out, "");
+    EXPECT_EQ (run.err.rfind ("kr9: ", 0), 0u) << run.err;
+    EXPECT_EQ (std::count (run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE (run.err.find (c.message), std::string::npos) << run.err;
+    EXPECT_EQ (contents (directory), before) << "files were added, removed or changed";
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, BadInput, ::testing::ValuesIn (badCases),
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+using UnreadableInput = CliTest;
+
+TEST_F (UnreadableInput, IsRefused)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind the superuser";
+
+    writeAudio (file ("locked.wav"), impulse (2, 48000.0, 100), "wav", 16);
+    ASSERT_EQ (::chmod (path ("locked.wav").c_str(), 0), 0);
+
+    const auto run = runKr9 ({ "render", path ("locked.wav"), path ("out.wav"), "--plugin", builtBundle() });
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_NE (run.err.find ("cannot read"), std::string::npos) << run.err;
+    EXPECT_EQ (listing(), (std::vector<std::string> { "locked.wav" }));
+}
+
+using InterruptedRender = CliTest;
+
+// An interrupted render removes its temporary file and leaves no OUT.
+TEST_F (InterruptedRender, LeavesNothingBehind)
+{
+    writeAudio (file ("long.wav"), impulse (2, 48000.0, 48000 * 60), "wav", 16);
+    std::string program = KR9_CLI_PATH, bundle = builtBundle(), in = path ("long.wav"), out = path ("out.wav");
+    std::string command = "render", pluginOption = "--plugin", blockOption = "--block", block = "1";
+    char* argv[] { program.data(), command.data(), in.data(), out.data(), pluginOption.data(), bundle.data(),
+                   blockOption.data(), block.data(), nullptr };
+
+    pid_t child = 0;
+    ASSERT_EQ (posix_spawn (&child, argv[0], nullptr, nullptr, argv, environ), 0);
+
+    // Wait for the temporary file to appear, then interrupt.
+    bool started = false;
+    for (int i = 0; i < 10000 && ! started; ++i)
+    {
+        started = listing().size() > 1;
+        if (! started)
+            ::usleep (1000);
+    }
+
+    ::kill (child, SIGINT);
+    int status = 0;
+    waitpid (child, &status, 0);
+
+    ASSERT_TRUE (started) << "no temporary file was seen";
+    EXPECT_FALSE (WIFEXITED (status) && WEXITSTATUS (status) == 0);
+    EXPECT_EQ (listing(), (std::vector<std::string> { "long.wav" }));
+}
+} // namespace
+} // namespace kr9clitest
