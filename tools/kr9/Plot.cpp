@@ -143,11 +143,11 @@ void drawDecay (juce::Graphics& g, juce::Rectangle<float> area, const std::vecto
         g.fillEllipse (x - 5.0f, y60 - 5.0f, 10.0f, 10.0f);
         const auto label = "-60 dB at " + juce::String (*t60, 3) + " s";
         const bool leftOfMarker = x > area.getCentreX();
-        const auto box = juce::Rectangle<float> (leftOfMarker ? x - 14.0f - 150.0f : x + 14.0f, y60 - 30.0f, 150.0f, 20.0f);
-        g.setColour (panel);
-        g.fillRect (box);
-        g.setColour (marker);
-        g.drawText (label, box, juce::Justification::centred);
+        // The curve runs above the line before the point and below it after,
+        // so the label sits in the free corner.
+        const auto box = leftOfMarker ? juce::Rectangle<float> (x - 170.0f, y60 + 6.0f, 160.0f, 20.0f)
+                                      : juce::Rectangle<float> (x + 10.0f, y60 - 26.0f, 160.0f, 20.0f);
+        g.drawText (label, box, leftOfMarker ? juce::Justification::centredRight : juce::Justification::centredLeft);
     }
     else
     {
