@@ -43,5 +43,5 @@ private:
     // Lets the editor tests reach the knobs and drive the timer by hand.
     friend struct Kr9EditorProbe;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Kr9Editor)
+    JUCE_DECLARE_NON_COPYABLE (Kr9Editor)
 };
