@@ -77,7 +77,11 @@ float Kr9Channel::process (float x, float decay, float tone, float level, float 
     if (! isPrepared())
         prepare (sampleRate, 0);
 
-    const float a = smoothingCoefficient (sampleRate);
+    return processSample (x, decay, tone, level, smoothingCoefficient (sampleRate));
+}
+
+float Kr9Channel::processSample (float x, float decay, float tone, float level, float a) noexcept
+{
     smoothedDecay = (decay - smoothedDecay) * a + smoothedDecay;
     smoothedTone = (tone - smoothedTone) * a + smoothedTone;
     smoothedLevel = (level - smoothedLevel) * a + smoothedLevel;

@@ -32,6 +32,21 @@ public:
     // on first use.
     float process (float input, float decay, float tone, float level, float sampleRate);
 
+    // The same as calling process on every sample in turn, in place, only faster.
+    void processBlock (float* samples, int numSamples, float decay, float tone, float level, float sampleRate);
+
+    // Two independent channels at once (left and right), each exactly as its
+    // own processBlock; running both together hides each one's feedback latency.
+    static void processPair (Kr9Channel& left, float* leftSamples, Kr9Channel& right, float* rightSamples,
+                             int numSamples, float decay, float tone, float level, float sampleRate);
+
+    // Which vector code the block methods use. Both give identical results;
+    // the wide one needs AVX and is chosen at start-up where the CPU has it.
+    enum class Kernel { baseline, wide };
+    static bool wideKernelAvailable() noexcept;
+    static Kernel activeKernel() noexcept;
+    static void selectKernel (Kernel kernel) noexcept;
+
     bool isPrepared() const noexcept { return ! combBuffers[0].empty(); }
     int combLength (int comb) const noexcept { return (int) combBuffers[(std::size_t) comb].size(); }
     int allpassLength (int allpass) const noexcept { return (int) allpassBuffers[(std::size_t) allpass].size(); }
@@ -44,7 +59,10 @@ public:
     static float softClip (float y) noexcept;
 
 private:
+    friend struct Kr9BlockAccess;
+
     float smoothingCoefficient (float sampleRate) noexcept;
+    float processSample (float x, float decay, float tone, float level, float coefficient) noexcept;
 
     std::array<std::vector<float>, numCombs> combBuffers;
     std::array<std::vector<float>, numAllpasses> allpassBuffers;

@@ -17,6 +17,30 @@ struct Controls
     float decay, tone, level;
 };
 
+std::vector<Kr9Channel::Kernel> availableKernels()
+{
+    std::vector<Kr9Channel::Kernel> kernels { Kr9Channel::Kernel::baseline };
+    if (Kr9Channel::wideKernelAvailable())
+        kernels.push_back (Kr9Channel::Kernel::wide);
+    return kernels;
+}
+
+const char* nameOf (Kr9Channel::Kernel kernel) { return kernel == Kr9Channel::Kernel::wide ? "wide" : "baseline"; }
+
+// Runs a test body once per vector kernel this CPU offers, then restores the choice.
+template <typename Body>
+void forEachKernel (Body&& body)
+{
+    const auto original = Kr9Channel::activeKernel();
+    for (const auto kernel : availableKernels())
+    {
+        Kr9Channel::selectKernel (kernel);
+        SCOPED_TRACE (nameOf (kernel));
+        body();
+    }
+    Kr9Channel::selectKernel (original);
+}
+
 Controls randomControls (TestRandom& random)
 {
     // Mix of extremes and arbitrary values on the parameters' 0.001 grid.
@@ -65,6 +89,7 @@ TEST (GoldenModelTest, ProcessBlockMatchesTheLiteralModelOverRatesBlocksAndBypas
 {
     const int blockSizes[] = { 0, 1, 7, 512, 4096 };
 
+    forEachKernel ([&] {
     for (const double rate : rates)
     {
         for (const int blockSize : blockSizes)
@@ -126,4 +151,97 @@ TEST (GoldenModelTest, ProcessBlockMatchesTheLiteralModelOverRatesBlocksAndBypas
             }
         }
     }
+    });
+}
+
+TEST (GoldenModelTest, BlockMethodsMatchTheLiteralModel)
+{
+    // Lines at the 16-sample floor (1 kHz), blocks longer than the shortest
+    // line, odd lengths, and control jumps between blocks.
+    const double blockRates[] = { 1000.0, 3000.0, 44100.0, 192000.0 };
+
+    forEachKernel ([&] {
+        for (const double rate : blockRates)
+        {
+            Kr9Channel single, left, right;
+            literal::Channel modelSingle, modelLeft, modelRight;
+            single.prepare (rate, 1);
+            modelSingle.prepare (rate, 1);
+            left.prepare (rate, 0);
+            modelLeft.prepare (rate, 0);
+            right.prepare (rate, 1);
+            modelRight.prepare (rate, 1);
+
+            TestRandom random ((std::uint32_t) rate);
+            const auto input = testSignal ((int) rate + 20000, 5);
+            Controls controls { 0.5f, 0.6f, 0.5f };
+
+            for (size_t position = 0; position < input.size();)
+            {
+                const size_t size = std::min<size_t> (input.size() - position, 1 + random.next() % 3000);
+                if (random.next() % 2 == 0)
+                    controls = randomControls (random);
+
+                std::vector<float> a (input.begin() + (long) position, input.begin() + (long) (position + size));
+                std::vector<float> l (a), r (a), expectedA (a), expectedL (a), expectedR (a);
+                for (auto& v : r)
+                    v = -v * 0.7f;
+                expectedR = r;
+
+                single.processBlock (a.data(), (int) size, controls.decay, controls.tone, controls.level, (float) rate);
+                Kr9Channel::processPair (left, l.data(), right, r.data(), (int) size, controls.decay, controls.tone, controls.level, (float) rate);
+                for (size_t n = 0; n < size; ++n)
+                {
+                    expectedA[n] = modelSingle.process (expectedA[n], controls.decay, controls.tone, controls.level, (float) rate);
+                    expectedL[n] = modelLeft.process (expectedL[n], controls.decay, controls.tone, controls.level, (float) rate);
+                    expectedR[n] = modelRight.process (expectedR[n], controls.decay, controls.tone, controls.level, (float) rate);
+                }
+
+                for (size_t n = 0; n < size; ++n)
+                {
+                    ASSERT_TRUE (sameBits (a[n], expectedA[n])) << "single, rate " << rate << " sample " << position + n;
+                    ASSERT_TRUE (sameBits (l[n], expectedL[n])) << "left, rate " << rate << " sample " << position + n;
+                    ASSERT_TRUE (sameBits (r[n], expectedR[n])) << "right, rate " << rate << " sample " << position + n;
+                }
+                position += size;
+            }
+        }
+    });
+}
+
+TEST (GoldenModelTest, LongSilentTailMatchesWithDenormalsFlushed)
+{
+    // Decay 0 and a dark tone shrink the network into the subnormal range
+    // within seconds; the block path must flush exactly as the model does.
+    forEachKernel ([&] {
+        Kr9Processor processor;
+        literal::Processor model;
+        processor.prepareToPlay (44100.0, 512);
+        model.prepare (44100.0);
+        processor.parameters.getParameter ("decay")->setValueNotifyingHost (0.0f);
+        processor.parameters.getParameter ("tone")->setValueNotifyingHost (0.0f);
+        const auto noise = testSignal (512, 9);
+
+        for (int block = 0; block < 44100 * 12 / 512; ++block)
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            buffer.clear();
+            std::vector<std::vector<float>> expected (2, std::vector<float> (512, 0.0f));
+            if (block == 0)
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    buffer.copyFrom (ch, 0, noise.data(), 512);
+                    expected[(size_t) ch] = noise;
+                }
+
+            model.processBlock (expected, 0.0f, 0.0f, 0.5f, 0.0f);
+            juce::MidiBuffer midi;
+            processor.processBlock (buffer, midi);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int n = 0; n < 512; ++n)
+                    ASSERT_TRUE (sameBits (buffer.getSample (ch, n), expected[(size_t) ch][(size_t) n]))
+                        << "block " << block << " channel " << ch << " sample " << n;
+        }
+    });
 }

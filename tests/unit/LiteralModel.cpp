@@ -1,6 +1,7 @@
 #include "LiteralModel.h"
 
 #include <cmath>
+#include <xmmintrin.h>
 
 namespace literal
 {
@@ -103,6 +104,15 @@ void Processor::prepare (double sampleRate)
 }
 
 void Processor::processBlock (std::vector<std::vector<float>>& block, float decay, float tone, float level, float bypass)
+{
+    // Subnormals flush to zero (FTZ) and read as zero (DAZ) while a block runs.
+    const unsigned int savedMode = _mm_getcsr();
+    _mm_setcsr (savedMode | 0x8040u);
+    processBlockFlushingDenormals (block, decay, tone, level, bypass);
+    _mm_setcsr (savedMode);
+}
+
+void Processor::processBlockFlushingDenormals (std::vector<std::vector<float>>& block, float decay, float tone, float level, float bypass)
 {
     if (bypass > 0.5f)
     {

@@ -32,5 +32,8 @@ struct Processor
 
     void prepare (double sampleRate);
     void processBlock (std::vector<std::vector<float>>& block, float decay, float tone, float level, float bypass);
+
+private:
+    void processBlockFlushingDenormals (std::vector<std::vector<float>>& block, float decay, float tone, float level, float bypass);
 };
 } // namespace literal

@@ -1,0 +1,225 @@
+// Block processing for Kr9Channel: identical results to one process() call
+// per sample, computed along time between the points where delay lines wrap.
+// Within such a stretch every delayed read already exists, so only the comb
+// filters' one-pole recurrence stays serial; it runs with one comb per lane.
+#include "Kr9Channel.h"
+#include "Kr9CombKernel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <emmintrin.h>
+
+namespace
+{
+// Longer stretches spread the per-stretch work thinner; the shortest line at
+// 44.1 kHz is 225 samples, so 256 is reached from about 50 kHz up.
+constexpr int maxChunk = 256;
+constexpr int vectorMultiple = 8;
+
+std::atomic<Kr9Channel::Kernel> selectedKernel { Kr9Channel::wideKernelAvailable() ? Kr9Channel::Kernel::wide
+                                                                                     : Kr9Channel::Kernel::baseline };
+
+struct Scratch
+{
+    float oneMinusDamping[maxChunk];
+    float damping[maxChunk];
+    float feedback[maxChunk];
+    float level[maxChunk];
+    float combInput[maxChunk];
+    float sum[maxChunk];
+    bool constantControls;
+};
+} // namespace
+
+float kr9SoftClip (float y) noexcept { return Kr9Channel::softClip (y); }
+
+bool Kr9Channel::wideKernelAvailable() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx") != 0;
+}
+
+Kr9Channel::Kernel Kr9Channel::activeKernel() noexcept { return selectedKernel.load (std::memory_order_relaxed); }
+
+void Kr9Channel::selectKernel (Kernel kernel) noexcept
+{
+    if (kernel == Kernel::wide && ! wideKernelAvailable())
+        kernel = Kernel::baseline;
+    selectedKernel.store (kernel, std::memory_order_relaxed);
+}
+
+struct Kr9BlockAccess
+{
+    // A stretch may not be longer than any line: then every read in it sees
+    // a value written before the stretch began.
+    static int shortestLine (const Kr9Channel& ch) noexcept
+    {
+        int shortest = maxChunk;
+        for (const auto& line : ch.combBuffers)
+            shortest = std::min (shortest, (int) line.size());
+        for (const auto& line : ch.allpassBuffers)
+            shortest = std::min (shortest, (int) line.size());
+        return shortest;
+    }
+
+    // The next `length` samples of a line from `position` as one contiguous
+    // run: the line itself, or a staged copy where the run wraps.
+    static float* openWindow (std::vector<float>& line, int position, int length, float* staging) noexcept
+    {
+        const int size = (int) line.size();
+        if (position + length <= size)
+            return line.data() + position;
+
+        const int first = size - position;
+        std::copy_n (line.data() + position, first, staging);
+        std::copy_n (line.data(), length - first, staging + first);
+        return staging;
+    }
+
+    static void closeWindow (std::vector<float>& line, int& position, int length, const float* staging) noexcept
+    {
+        const int size = (int) line.size();
+        if (position + length > size)
+        {
+            const int first = size - position;
+            std::copy_n (staging, first, line.data() + position);
+            std::copy_n (staging + first, length - first, line.data());
+        }
+
+        position += length;
+        if (position >= size)
+            position -= size;
+    }
+
+    static void storeControls (const Kr9Channel& ch, Scratch& s, int i) noexcept
+    {
+        s.feedback[i] = ch.smoothedDecay * 0.27f + 0.7f;
+        s.damping[i] = (1.0f - ch.smoothedTone) * 0.85f + 0.05f;
+        s.oneMinusDamping[i] = 1.0f - s.damping[i];
+        s.level[i] = ch.smoothedLevel;
+    }
+
+    static void smoothControls (Kr9Channel& ch, int n, float decay, float tone, float level, float a, Scratch& s) noexcept
+    {
+        // Once the smoothers have reached the point where a step no longer
+        // moves them, every later step gives the same values.
+        const bool settled = (decay - ch.smoothedDecay) * a + ch.smoothedDecay == ch.smoothedDecay
+                          && (tone - ch.smoothedTone) * a + ch.smoothedTone == ch.smoothedTone
+                          && (level - ch.smoothedLevel) * a + ch.smoothedLevel == ch.smoothedLevel;
+
+        s.constantControls = settled;
+        if (settled)
+        {
+            // The comb kernel reads only the first entry of each control then.
+            storeControls (ch, s, 0);
+            std::fill_n (s.level + 1, n - 1, s.level[0]);
+            return;
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            ch.smoothedDecay = (decay - ch.smoothedDecay) * a + ch.smoothedDecay;
+            ch.smoothedTone = (tone - ch.smoothedTone) * a + ch.smoothedTone;
+            ch.smoothedLevel = (level - ch.smoothedLevel) * a + ch.smoothedLevel;
+            storeControls (ch, s, i);
+        }
+    }
+
+    template <int NumChannels>
+    static void run (Kr9Channel* const* channels, float* const* samples, int numSamples,
+                     float decay, float tone, float level, float sampleRate) noexcept
+    {
+        if (numSamples <= 0)
+            return;
+
+        float coefficient[NumChannels];
+        int stretchLimit = maxChunk;
+        for (int ch = 0; ch < NumChannels; ++ch)
+        {
+            if (! channels[ch]->isPrepared())
+                channels[ch]->prepare (sampleRate, 0);
+            coefficient[ch] = channels[ch]->smoothingCoefficient (sampleRate);
+            stretchLimit = std::min (stretchLimit, shortestLine (*channels[ch]));
+        }
+
+        const bool wide = Kr9Channel::activeKernel() == Kr9Channel::Kernel::wide;
+        const auto combKernel = wide ? kr9RunCombsWide : kr9RunCombsBaseline;
+        const auto tailKernel = wide ? kr9RunTailWide : kr9RunTailBaseline;
+        int done = 0;
+
+        for (;;)
+        {
+            int length = std::min (numSamples - done, stretchLimit);
+            length -= length % vectorMultiple;
+            if (length == 0)
+                break;
+
+            Scratch scratch[NumChannels];
+            Kr9CombBlock blocks[NumChannels];
+            float staging[NumChannels][Kr9Channel::numCombs + Kr9Channel::numAllpasses][maxChunk];
+
+            for (int ch = 0; ch < NumChannels; ++ch)
+            {
+                auto& channel = *channels[ch];
+                auto& s = scratch[ch];
+                const float* x = samples[ch] + done;
+                smoothControls (channel, length, decay, tone, level, coefficient[ch], s);
+                for (int i = 0; i < length; ++i)
+                    s.combInput[i] = x[i] * 0.5f;
+
+                auto& b = blocks[ch];
+                for (std::size_t c = 0; c < Kr9Channel::numCombs; ++c)
+                    b.lines[c] = openWindow (channel.combBuffers[c], channel.combIndices[c], length, staging[ch][c]);
+                b.filterStates = channel.combFilterStates.data();
+                b.oneMinusDamping = s.oneMinusDamping;
+                b.damping = s.damping;
+                b.feedback = s.feedback;
+                b.combInput = s.combInput;
+                b.sum = s.sum;
+                b.constantControls = s.constantControls;
+            }
+
+            combKernel (blocks, NumChannels, length);
+
+            for (int ch = 0; ch < NumChannels; ++ch)
+            {
+                auto& channel = *channels[ch];
+                auto& s = scratch[ch];
+                for (std::size_t c = 0; c < Kr9Channel::numCombs; ++c)
+                    closeWindow (channel.combBuffers[c], channel.combIndices[c], length, staging[ch][c]);
+
+                Kr9TailBlock tail { {}, s.sum, s.level, samples[ch] + done };
+                for (std::size_t p = 0; p < Kr9Channel::numAllpasses; ++p)
+                    tail.allpassLines[p] = openWindow (channel.allpassBuffers[p], channel.allpassIndices[p], length,
+                                                       staging[ch][Kr9Channel::numCombs + p]);
+                tailKernel (tail, length);
+                for (std::size_t p = 0; p < Kr9Channel::numAllpasses; ++p)
+                    closeWindow (channel.allpassBuffers[p], channel.allpassIndices[p], length,
+                                 staging[ch][Kr9Channel::numCombs + p]);
+            }
+
+            done += length;
+        }
+
+        // Fewer than eight samples left: one at a time.
+        for (int i = done; i < numSamples; ++i)
+            for (int ch = 0; ch < NumChannels; ++ch)
+                samples[ch][i] = channels[ch]->processSample (samples[ch][i], decay, tone, level, coefficient[ch]);
+    }
+};
+
+void Kr9Channel::processBlock (float* samples, int numSamples, float decay, float tone, float level, float sampleRate)
+{
+    Kr9Channel* channels[] = { this };
+    float* buffers[] = { samples };
+    Kr9BlockAccess::run<1> (channels, buffers, numSamples, decay, tone, level, sampleRate);
+}
+
+void Kr9Channel::processPair (Kr9Channel& left, float* leftSamples, Kr9Channel& right, float* rightSamples,
+                              int numSamples, float decay, float tone, float level, float sampleRate)
+{
+    Kr9Channel* channels[] = { &left, &right };
+    float* buffers[] = { leftSamples, rightSamples };
+    Kr9BlockAccess::run<2> (channels, buffers, numSamples, decay, tone, level, sampleRate);
+}

@@ -1,0 +1,85 @@
+// Comb kernel for CPUs with AVX: one 8-lane register holds the eight combs.
+// This file alone is compiled with AVX enabled and is only called where the
+// CPU reports it.
+#include "Kr9CombKernel.h"
+
+#include <immintrin.h>
+
+namespace
+{
+using Lanes = __m256;
+
+constexpr int step = 8;
+
+inline Lanes add (Lanes a, Lanes b) noexcept { return _mm256_add_ps (a, b); }
+inline Lanes mul (Lanes a, Lanes b) noexcept { return _mm256_mul_ps (a, b); }
+inline Lanes sub (Lanes a, Lanes b) noexcept { return _mm256_sub_ps (a, b); }
+constexpr int lanesPerRegister = 8;
+
+inline bool allWithinKnee (Lanes y) noexcept
+{
+    const Lanes magnitude = _mm256_and_ps (y, _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff)));
+    return _mm256_movemask_ps (_mm256_cmp_ps (magnitude, _mm256_set1_ps (0.85f), _CMP_LE_OQ)) == 0xff;
+}
+inline Lanes broadcast (float v) noexcept { return _mm256_set1_ps (v); }
+inline Lanes loadLanes (const float* p) noexcept { return _mm256_loadu_ps (p); }
+inline void storeLanes (float* p, Lanes v) noexcept { _mm256_storeu_ps (p, v); }
+
+// 8x8 transpose: row c (eight samples of comb c) becomes row k (eight combs of sample k).
+inline void transpose (Lanes* r) noexcept
+{
+    const auto t0 = _mm256_unpacklo_ps (r[0], r[1]), t1 = _mm256_unpackhi_ps (r[0], r[1]);
+    const auto t2 = _mm256_unpacklo_ps (r[2], r[3]), t3 = _mm256_unpackhi_ps (r[2], r[3]);
+    const auto t4 = _mm256_unpacklo_ps (r[4], r[5]), t5 = _mm256_unpackhi_ps (r[4], r[5]);
+    const auto t6 = _mm256_unpacklo_ps (r[6], r[7]), t7 = _mm256_unpackhi_ps (r[6], r[7]);
+    const auto s0 = _mm256_shuffle_ps (t0, t2, 0x44), s1 = _mm256_shuffle_ps (t0, t2, 0xEE);
+    const auto s2 = _mm256_shuffle_ps (t1, t3, 0x44), s3 = _mm256_shuffle_ps (t1, t3, 0xEE);
+    const auto s4 = _mm256_shuffle_ps (t4, t6, 0x44), s5 = _mm256_shuffle_ps (t4, t6, 0xEE);
+    const auto s6 = _mm256_shuffle_ps (t5, t7, 0x44), s7 = _mm256_shuffle_ps (t5, t7, 0xEE);
+    r[0] = _mm256_permute2f128_ps (s0, s4, 0x20);
+    r[1] = _mm256_permute2f128_ps (s1, s5, 0x20);
+    r[2] = _mm256_permute2f128_ps (s2, s6, 0x20);
+    r[3] = _mm256_permute2f128_ps (s3, s7, 0x20);
+    r[4] = _mm256_permute2f128_ps (s0, s4, 0x31);
+    r[5] = _mm256_permute2f128_ps (s1, s5, 0x31);
+    r[6] = _mm256_permute2f128_ps (s2, s6, 0x31);
+    r[7] = _mm256_permute2f128_ps (s3, s7, 0x31);
+}
+
+inline void loadCombs (const float* const* reads, Lanes* perSample, float* sum) noexcept
+{
+    for (int c = 0; c < 8; ++c)
+        perSample[c] = _mm256_loadu_ps (reads[c]);
+
+    auto total = _mm256_add_ps (_mm256_setzero_ps(), perSample[0]);
+    for (int c = 1; c < 8; ++c)
+        total = _mm256_add_ps (total, perSample[c]);
+    _mm256_storeu_ps (sum, _mm256_mul_ps (total, _mm256_set1_ps (0.2f)));
+
+    transpose (perSample);
+}
+
+inline void storeCombs (const Lanes* perSample, float* const* writes) noexcept
+{
+    Lanes rows[8];
+    for (int k = 0; k < 8; ++k)
+        rows[k] = perSample[k];
+    transpose (rows);
+    for (int c = 0; c < 8; ++c)
+        _mm256_storeu_ps (writes[c], rows[c]);
+}
+
+#include "Kr9CombKernelBody.h"
+} // namespace
+
+void kr9RunCombsWide (Kr9CombBlock* blocks, int numChannels, int numSamples) noexcept
+{
+    dispatch (blocks, numChannels, numSamples);
+    _mm256_zeroupper();
+}
+
+void kr9RunTailWide (const Kr9TailBlock& block, int numSamples) noexcept
+{
+    runTail (block, numSamples);
+    _mm256_zeroupper();
+}
