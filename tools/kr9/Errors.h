@@ -23,7 +23,6 @@ enum ExitStatus
 {
     exitOk = 0,
     exitFailure = 1,
-    exitUsage = 2,
-    exitInterrupted = 130
+    exitUsage = 2
 };
 } // namespace kr9cli
