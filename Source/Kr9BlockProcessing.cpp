@@ -17,8 +17,16 @@ namespace
 constexpr int maxChunk = 256;
 constexpr int vectorMultiple = 8;
 
-std::atomic<Kr9Channel::Kernel> selectedKernel { Kr9Channel::wideKernelAvailable() ? Kr9Channel::Kernel::wide
-                                                                                     : Kr9Channel::Kernel::baseline };
+Kr9Channel::Kernel widestKernel() noexcept
+{
+    if (Kr9Channel::kernelAvailable (Kr9Channel::Kernel::avx512))
+        return Kr9Channel::Kernel::avx512;
+    if (Kr9Channel::kernelAvailable (Kr9Channel::Kernel::avx))
+        return Kr9Channel::Kernel::avx;
+    return Kr9Channel::Kernel::sse2;
+}
+
+std::atomic<Kr9Channel::Kernel> selectedKernel { widestKernel() };
 
 struct Scratch
 {
@@ -34,19 +42,23 @@ struct Scratch
 
 float kr9SoftClip (float y) noexcept { return Kr9Channel::softClip (y); }
 
-bool Kr9Channel::wideKernelAvailable() noexcept
+bool Kr9Channel::kernelAvailable (Kernel kernel) noexcept
 {
     __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx") != 0;
+    switch (kernel)
+    {
+        case Kernel::sse2: return true;
+        case Kernel::avx: return __builtin_cpu_supports ("avx") != 0;
+        case Kernel::avx512: return __builtin_cpu_supports ("avx512f") != 0 && __builtin_cpu_supports ("avx512vl") != 0;
+    }
+    return false;
 }
 
 Kr9Channel::Kernel Kr9Channel::activeKernel() noexcept { return selectedKernel.load (std::memory_order_relaxed); }
 
 void Kr9Channel::selectKernel (Kernel kernel) noexcept
 {
-    if (kernel == Kernel::wide && ! wideKernelAvailable())
-        kernel = Kernel::baseline;
-    selectedKernel.store (kernel, std::memory_order_relaxed);
+    selectedKernel.store (kernelAvailable (kernel) ? kernel : Kernel::sse2, std::memory_order_relaxed);
 }
 
 struct Kr9BlockAccess
@@ -143,9 +155,13 @@ struct Kr9BlockAccess
             stretchLimit = std::min (stretchLimit, shortestLine (*channels[ch]));
         }
 
-        const bool wide = Kr9Channel::activeKernel() == Kr9Channel::Kernel::wide;
-        const auto combKernel = wide ? kr9RunCombsWide : kr9RunCombsBaseline;
-        const auto tailKernel = wide ? kr9RunTailWide : kr9RunTailBaseline;
+        const auto kernel = Kr9Channel::activeKernel();
+        const auto combKernel = kernel == Kr9Channel::Kernel::avx512 ? kr9RunCombsAvx512
+                              : kernel == Kr9Channel::Kernel::avx    ? kr9RunCombsAvx
+                                                                     : kr9RunCombsSse2;
+        const auto tailKernel = kernel == Kr9Channel::Kernel::avx512 ? kr9RunTailAvx512
+                              : kernel == Kr9Channel::Kernel::avx    ? kr9RunTailAvx
+                                                                     : kr9RunTailSse2;
         int done = 0;
 
         for (;;)

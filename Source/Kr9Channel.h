@@ -40,10 +40,10 @@ public:
     static void processPair (Kr9Channel& left, float* leftSamples, Kr9Channel& right, float* rightSamples,
                              int numSamples, float decay, float tone, float level, float sampleRate);
 
-    // Which vector code the block methods use. Both give identical results;
-    // the wide one needs AVX and is chosen at start-up where the CPU has it.
-    enum class Kernel { baseline, wide };
-    static bool wideKernelAvailable() noexcept;
+    // Which vector code the block methods use. All give identical results;
+    // the widest one the CPU has is chosen at start-up.
+    enum class Kernel { sse2, avx, avx512 };
+    static bool kernelAvailable (Kernel kernel) noexcept;
     static Kernel activeKernel() noexcept;
     static void selectKernel (Kernel kernel) noexcept;
 

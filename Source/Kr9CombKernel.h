@@ -28,10 +28,13 @@ struct Kr9TailBlock
 };
 
 // numSamples must be a multiple of 8; numChannels is 1 or 2.
-void kr9RunCombsBaseline (Kr9CombBlock* blocks, int numChannels, int numSamples) noexcept;
-void kr9RunCombsWide (Kr9CombBlock* blocks, int numChannels, int numSamples) noexcept;
-void kr9RunTailBaseline (const Kr9TailBlock& block, int numSamples) noexcept;
-void kr9RunTailWide (const Kr9TailBlock& block, int numSamples) noexcept;
+// One set per instruction set; all give identical results.
+void kr9RunCombsSse2 (Kr9CombBlock* blocks, int numChannels, int numSamples) noexcept;
+void kr9RunCombsAvx (Kr9CombBlock* blocks, int numChannels, int numSamples) noexcept;
+void kr9RunCombsAvx512 (Kr9CombBlock* blocks, int numChannels, int numSamples) noexcept;
+void kr9RunTailSse2 (const Kr9TailBlock& block, int numSamples) noexcept;
+void kr9RunTailAvx (const Kr9TailBlock& block, int numSamples) noexcept;
+void kr9RunTailAvx512 (const Kr9TailBlock& block, int numSamples) noexcept;
 
 // The exact clipper, for samples past the knee.
 float kr9SoftClip (float y) noexcept;

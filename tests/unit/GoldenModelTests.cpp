@@ -19,13 +19,17 @@ struct Controls
 
 std::vector<Kr9Channel::Kernel> availableKernels()
 {
-    std::vector<Kr9Channel::Kernel> kernels { Kr9Channel::Kernel::baseline };
-    if (Kr9Channel::wideKernelAvailable())
-        kernels.push_back (Kr9Channel::Kernel::wide);
+    std::vector<Kr9Channel::Kernel> kernels;
+    for (const auto kernel : { Kr9Channel::Kernel::sse2, Kr9Channel::Kernel::avx, Kr9Channel::Kernel::avx512 })
+        if (Kr9Channel::kernelAvailable (kernel))
+            kernels.push_back (kernel);
     return kernels;
 }
 
-const char* nameOf (Kr9Channel::Kernel kernel) { return kernel == Kr9Channel::Kernel::wide ? "wide" : "baseline"; }
+const char* nameOf (Kr9Channel::Kernel kernel)
+{
+    return kernel == Kr9Channel::Kernel::avx512 ? "avx512" : kernel == Kr9Channel::Kernel::avx ? "avx" : "sse2";
+}
 
 // Runs a test body once per vector kernel this CPU offers, then restores the choice.
 template <typename Body>

@@ -1,6 +1,8 @@
-// Comb kernel for CPUs with AVX: one 8-lane register holds the eight combs.
-// This file alone is compiled with AVX enabled and is only called where the
-// CPU reports it.
+#pragma once
+
+// Comb kernel with one 8-lane AVX register for the eight combs. Included by
+// the files compiled for AVX and for AVX-512 (whose extra registers spare
+// the transposes from spilling), each defining its own entry point names.
 #include "Kr9CombKernel.h"
 
 #include <immintrin.h>
@@ -72,13 +74,13 @@ inline void storeCombs (const Lanes* perSample, float* const* writes) noexcept
 #include "Kr9CombKernelBody.h"
 } // namespace
 
-void kr9RunCombsWide (Kr9CombBlock* blocks, int numChannels, int numSamples) noexcept
+void KR9_COMBS_ENTRY (Kr9CombBlock* blocks, int numChannels, int numSamples) noexcept
 {
     dispatch (blocks, numChannels, numSamples);
     _mm256_zeroupper();
 }
 
-void kr9RunTailWide (const Kr9TailBlock& block, int numSamples) noexcept
+void KR9_TAIL_ENTRY (const Kr9TailBlock& block, int numSamples) noexcept
 {
     runTail (block, numSamples);
     _mm256_zeroupper();

@@ -65,12 +65,12 @@ inline void storeCombs (const Lanes* perSample, float* const* writes) noexcept
 #include "Kr9CombKernelBody.h"
 } // namespace
 
-void kr9RunCombsBaseline (Kr9CombBlock* blocks, int numChannels, int numSamples) noexcept
+void kr9RunCombsSse2 (Kr9CombBlock* blocks, int numChannels, int numSamples) noexcept
 {
     dispatch (blocks, numChannels, numSamples);
 }
 
-void kr9RunTailBaseline (const Kr9TailBlock& block, int numSamples) noexcept
+void kr9RunTailSse2 (const Kr9TailBlock& block, int numSamples) noexcept
 {
     runTail (block, numSamples);
 }
