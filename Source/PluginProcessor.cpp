@@ -154,8 +154,28 @@ void Kr9Processor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     auto restored = juce::ValueTree::fromXml (*xml);
+    restoreValuesAsNumbers (restored);
     keepParametersTheDocumentDoesNotName (restored);
     parameters.replaceState (restored);
+}
+
+void Kr9Processor::restoreValuesAsNumbers (juce::ValueTree& restored) const
+{
+    // The parameter state would take "nan" or "inf" as it reads and pass NaN
+    // on to the audio, and would keep text that only reads as a number (and
+    // save it back changed). A value that names a parameter is stored as the
+    // number it reads as; one that is not a finite number keeps the current
+    // value, as if the document did not name the parameter.
+    for (auto child : restored)
+    {
+        const auto* ranged = parameters.getParameter (child.getProperty ("id").toString());
+
+        if (ranged == nullptr || ! child.hasProperty ("value"))
+            continue;
+
+        const auto value = (float) child.getProperty ("value");
+        child.setProperty ("value", std::isfinite (value) ? value : ranged->convertFrom0to1 (ranged->getValue()), nullptr);
+    }
 }
 
 void Kr9Processor::keepParametersTheDocumentDoesNotName (juce::ValueTree& restored) const

@@ -50,6 +50,7 @@ public:
 
 private:
     void keepParametersTheDocumentDoesNotName (juce::ValueTree& restored) const;
+    void restoreValuesAsNumbers (juce::ValueTree& restored) const;
 
     std::atomic<float>* decayParam = nullptr;
     std::atomic<float>* toneParam = nullptr;

@@ -1,0 +1,207 @@
+#include "StateRestoreCheck.h"
+#include "StressSupport.h"
+#include "TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// Deterministic fuzzing of state restore: every generated blob goes through
+// kr9fuzz::checkRestore on a processor whose values are moved away from the
+// defaults now and then, so "changed nothing" means something.
+namespace
+{
+using Blob = std::vector<char>;
+
+Blob blobOf (const juce::MemoryBlock& block)
+{
+    const auto* bytes = static_cast<const char*> (block.getData());
+    return { bytes, bytes + block.getSize() };
+}
+
+Blob blobFromText (const juce::String& xmlText)
+{
+    // Packed by hand, so that text the XML parser would refuse still gets in.
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356); // the container's magic number
+    const auto utf8 = xmlText.toRawUTF8();
+    const auto length = (int) std::strlen (utf8);
+    out.writeInt (length + 1);
+    out.write (utf8, (size_t) length + 1);
+    return blobOf (out.getMemoryBlock());
+}
+
+Blob validBlob()
+{
+    Kr9Processor source;
+    stress::setNatural (source, "decay", 0.321f);
+    stress::setNatural (source, "bypass", 1.0f);
+    return blobOf (kr9fuzz::savedState (source));
+}
+
+std::string printable (const Blob& blob)
+{
+    std::string text;
+    for (const char c : blob)
+    {
+        const auto byte = (unsigned char) c;
+        if (byte >= 32 && byte < 127)
+            text += c;
+        else
+            text += juce::String::formatted ("\\x%02x", byte).toStdString();
+    }
+    return text;
+}
+
+void randomiseParameters (Kr9Processor& processor, TestRandom& random)
+{
+    for (auto* parameter : processor.getParameters())
+        parameter->setValueNotifyingHost (random.unit());
+}
+
+struct FuzzRun
+{
+    Kr9Processor processor;
+    TestRandom random { 1234u };
+    int cases = 0;
+
+    void check (const Blob& blob, const std::string& what)
+    {
+        if (++cases % 16 == 0)
+            randomiseParameters (processor, random);
+        const auto problem = kr9fuzz::checkRestore (processor, blob.data(), (int) blob.size());
+        ASSERT_EQ (problem, "") << what << " (case " << cases << "): " << printable (blob);
+    }
+};
+
+TEST (StateFuzzTest, RandomBytes)
+{
+    FuzzRun run;
+    for (int i = 0; i < 600 && ! HasFatalFailure(); ++i)
+    {
+        Blob blob (run.random.next() % (i < 300 ? 32u : 2048u));
+        for (auto& byte : blob)
+            byte = (char) run.random.next();
+        // Half of them carry the container's magic number, so the length and
+        // the text behind it get parsed.
+        if (i % 2 == 0 && blob.size() >= 8)
+            std::memcpy (blob.data(), "\x56\x43\x32\x21", 4);
+        run.check (blob, "random bytes " + std::to_string (i));
+    }
+}
+
+TEST (StateFuzzTest, TruncatedAndBitFlippedValidState)
+{
+    FuzzRun run;
+    const auto valid = validBlob();
+
+    for (size_t length = 0; length <= valid.size() && ! HasFatalFailure(); ++length)
+        run.check (Blob (valid.begin(), valid.begin() + (std::ptrdiff_t) length), "first " + std::to_string (length) + " bytes");
+
+    for (int i = 0; i < 1500 && ! HasFatalFailure(); ++i)
+    {
+        auto blob = valid;
+        const int flips = 1 + (int) (run.random.next() % 3);
+        for (int f = 0; f < flips; ++f)
+            blob[run.random.next() % blob.size()] ^= (char) (1u << (run.random.next() % 8));
+        run.check (blob, "bit flips " + std::to_string (i));
+    }
+}
+
+TEST (StateFuzzTest, DeclaredSizesThatDisagreeWithTheData)
+{
+    FuzzRun run;
+    const auto valid = validBlob();
+    const int actual = (int) valid.size() - 8;
+    const int declared[] = { 0, -1, 1, actual - 1, actual, actual + 1, 1 << 20, 0x7fffffff, (int) 0x80000000 };
+
+    for (const int size : declared)
+    {
+        auto blob = valid;
+        std::memcpy (blob.data() + 4, &size, 4); // little-endian, as the container writes it
+        run.check (blob, "declared size " + std::to_string (size));
+    }
+
+    // A large but honest document: many foreign children around the real ones.
+    juce::String text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><PARAMS>";
+    for (int i = 0; i < 5000; ++i)
+        text << "<OTHER n=\"" << i << "\"/>";
+    text << "<PARAM id=\"tone\" value=\"0.25\"/></PARAMS>";
+    run.check (blobFromText (text), "large document");
+    EXPECT_EQ (run.processor.parameters.getRawParameterValue ("tone")->load(), 0.25f);
+}
+
+TEST (StateFuzzTest, DocumentsWithOtherRootsChangeNothing)
+{
+    FuzzRun run;
+    randomiseParameters (run.processor, run.random);
+    const char* roots[] = { "PARAM", "PARAMETERS", "PARAMSX", "Params2", "VST3PluginState", "state", "a" };
+
+    for (const auto* root : roots)
+    {
+        juce::String text;
+        text << "<" << root << "><PARAM id=\"decay\" value=\"0.9\"/><PARAM id=\"bypass\" value=\"1\"/>"
+             << "<PARAMS><PARAM id=\"tone\" value=\"0.1\"/></PARAMS></" << root << ">";
+        run.check (blobFromText (text), root);
+    }
+
+    for (const auto* text : { "", "<", "<PARAMS", "<PARAMS>", "<PARAMS><PARAM id=\"decay\" value=\"0.9\"></PARAMS>",
+                              "PARAMS", "<?xml version=\"1.0\"?>", "<PARAMS/><PARAMS/>" })
+        run.check (blobFromText (text), std::string ("text: ") + text);
+}
+
+TEST (StateFuzzTest, JunkValuesLeaveLegalValuesThatSaveBackIdentically)
+{
+    FuzzRun run;
+    const char* junk[] = { "nan", "NaN", "-nan", "inf", "-inf", "Infinity", "1e999", "-1e999", "", " ", "abc",
+                           "0x10", "1,5", " 0.7 ", "1e-50", "-0", "3.4e38", "0.5junk", "1.0000000001", "\xc3\xa9" };
+    const char* ids[] = { "decay", "tone", "level", "bypass" };
+
+    for (const auto* id : ids)
+    {
+        for (const auto* value : junk)
+        {
+            for (int form = 0; form < 3 && ! HasFatalFailure(); ++form)
+            {
+                juce::String text = "<PARAMS>";
+                if (form == 0)
+                    text << "<PARAM id=\"" << id << "\" value=\"" << value << "\"/>";
+                else if (form == 1) // the same parameter named twice, the junk last
+                    text << "<PARAM id=\"" << id << "\" value=\"0.4\"/><PARAM id=\"" << id << "\" value=\"" << value << "\"/>";
+                else // every parameter junk, plus children without an id or with a foreign one
+                    text << "<PARAM id=\"decay\" value=\"" << value << "\"/><PARAM id=\"tone\" value=\"" << value
+                         << "\"/><PARAM id=\"level\" value=\"" << value << "\"/><PARAM id=\"bypass\" value=\"" << value
+                         << "\"/><PARAM value=\"1\"/><PARAM id=\"gain\" value=\"" << value << "\"/><PARAM id=\"" << value << "\"/>";
+                text << "</PARAMS>";
+                run.check (blobFromText (text), text.toStdString());
+            }
+        }
+    }
+}
+
+TEST (StateFuzzTest, JunkStateNeverReachesTheAudio)
+{
+    // Whatever a restore leaves behind must still give finite audio.
+    const char* junk[] = { "nan", "inf", "-inf", "1e999", "" };
+    for (const auto* value : junk)
+    {
+        Kr9Processor processor;
+        processor.prepareToPlay (44100.0, 256);
+        juce::String text;
+        text << "<PARAMS><PARAM id=\"decay\" value=\"" << value << "\"/><PARAM id=\"tone\" value=\"" << value
+             << "\"/><PARAM id=\"level\" value=\"" << value << "\"/></PARAMS>";
+        const auto blob = blobFromText (text);
+        processor.setStateInformation (blob.data(), (int) blob.size());
+
+        const auto signal = testSignal (256 * 20, 5u);
+        for (int block = 0; block < 20; ++block)
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.copyFrom (ch, 0, signal.data() + block * 256, 256);
+            stress::process (processor, buffer);
+            ASSERT_EQ (stress::describeBadSample (buffer, 1.0f), "") << "value \"" << value << "\" block " << block;
+        }
+    }
+}
+} // namespace
