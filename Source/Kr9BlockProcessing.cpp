@@ -35,7 +35,6 @@ struct Scratch
     float feedback[maxChunk];
     float level[maxChunk];
     float combInput[maxChunk];
-    float sum[maxChunk];
     bool constantControls;
 };
 } // namespace
@@ -156,12 +155,9 @@ struct Kr9BlockAccess
         }
 
         const auto kernel = Kr9Channel::activeKernel();
-        const auto combKernel = kernel == Kr9Channel::Kernel::avx512 ? kr9RunCombsAvx512
-                              : kernel == Kr9Channel::Kernel::avx    ? kr9RunCombsAvx
-                                                                     : kr9RunCombsSse2;
-        const auto tailKernel = kernel == Kr9Channel::Kernel::avx512 ? kr9RunTailAvx512
-                              : kernel == Kr9Channel::Kernel::avx    ? kr9RunTailAvx
-                                                                     : kr9RunTailSse2;
+        const auto runStretch = kernel == Kr9Channel::Kernel::avx512 ? kr9RunStretchAvx512
+                              : kernel == Kr9Channel::Kernel::avx    ? kr9RunStretchAvx
+                                                                     : kr9RunStretchSse2;
         int done = 0;
 
         for (;;)
@@ -172,44 +168,41 @@ struct Kr9BlockAccess
                 break;
 
             Scratch scratch[NumChannels];
-            Kr9CombBlock blocks[NumChannels];
+            Kr9Stretch stretches[NumChannels];
             float staging[NumChannels][Kr9Channel::numCombs + Kr9Channel::numAllpasses][maxChunk];
 
             for (int ch = 0; ch < NumChannels; ++ch)
             {
                 auto& channel = *channels[ch];
                 auto& s = scratch[ch];
-                const float* x = samples[ch] + done;
+                float* x = samples[ch] + done;
                 smoothControls (channel, length, decay, tone, level, coefficient[ch], s);
                 for (int i = 0; i < length; ++i)
                     s.combInput[i] = x[i] * 0.5f;
 
-                auto& b = blocks[ch];
+                auto& stretch = stretches[ch];
                 for (std::size_t c = 0; c < Kr9Channel::numCombs; ++c)
-                    b.lines[c] = openWindow (channel.combBuffers[c], channel.combIndices[c], length, staging[ch][c]);
-                b.filterStates = channel.combFilterStates.data();
-                b.oneMinusDamping = s.oneMinusDamping;
-                b.damping = s.damping;
-                b.feedback = s.feedback;
-                b.combInput = s.combInput;
-                b.sum = s.sum;
-                b.constantControls = s.constantControls;
+                    stretch.combLines[c] = openWindow (channel.combBuffers[c], channel.combIndices[c], length, staging[ch][c]);
+                for (std::size_t p = 0; p < Kr9Channel::numAllpasses; ++p)
+                    stretch.allpassLines[p] = openWindow (channel.allpassBuffers[p], channel.allpassIndices[p], length,
+                                                          staging[ch][Kr9Channel::numCombs + p]);
+                stretch.filterStates = channel.combFilterStates.data();
+                stretch.oneMinusDamping = s.oneMinusDamping;
+                stretch.damping = s.damping;
+                stretch.feedback = s.feedback;
+                stretch.combInput = s.combInput;
+                stretch.level = s.level;
+                stretch.samples = x;
+                stretch.constantControls = s.constantControls;
             }
 
-            combKernel (blocks, NumChannels, length);
+            runStretch (stretches, NumChannels, length);
 
             for (int ch = 0; ch < NumChannels; ++ch)
             {
                 auto& channel = *channels[ch];
-                auto& s = scratch[ch];
                 for (std::size_t c = 0; c < Kr9Channel::numCombs; ++c)
                     closeWindow (channel.combBuffers[c], channel.combIndices[c], length, staging[ch][c]);
-
-                Kr9TailBlock tail { {}, s.sum, s.level, samples[ch] + done };
-                for (std::size_t p = 0; p < Kr9Channel::numAllpasses; ++p)
-                    tail.allpassLines[p] = openWindow (channel.allpassBuffers[p], channel.allpassIndices[p], length,
-                                                       staging[ch][Kr9Channel::numCombs + p]);
-                tailKernel (tail, length);
                 for (std::size_t p = 0; p < Kr9Channel::numAllpasses; ++p)
                     closeWindow (channel.allpassBuffers[p], channel.allpassIndices[p], length,
                                  staging[ch][Kr9Channel::numCombs + p]);

@@ -1,4 +1,3 @@
 // Built with AVX; called only where the CPU has it.
-#define KR9_COMBS_ENTRY kr9RunCombsAvx
-#define KR9_TAIL_ENTRY kr9RunTailAvx
+#define KR9_STRETCH_ENTRY kr9RunStretchAvx
 #include "Kr9CombKernelAvxBody.h"

@@ -16,7 +16,6 @@ constexpr int step = 8;
 inline Lanes add (Lanes a, Lanes b) noexcept { return _mm256_add_ps (a, b); }
 inline Lanes mul (Lanes a, Lanes b) noexcept { return _mm256_mul_ps (a, b); }
 inline Lanes sub (Lanes a, Lanes b) noexcept { return _mm256_sub_ps (a, b); }
-constexpr int lanesPerRegister = 8;
 
 inline bool allWithinKnee (Lanes y) noexcept
 {
@@ -56,7 +55,7 @@ inline void loadCombs (const float* const* reads, Lanes* perSample, float* sum) 
     auto total = _mm256_add_ps (_mm256_setzero_ps(), perSample[0]);
     for (int c = 1; c < 8; ++c)
         total = _mm256_add_ps (total, perSample[c]);
-    _mm256_storeu_ps (sum, _mm256_mul_ps (total, _mm256_set1_ps (0.2f)));
+    _mm256_storeu_ps (sum, total);
 
     transpose (perSample);
 }
@@ -74,14 +73,8 @@ inline void storeCombs (const Lanes* perSample, float* const* writes) noexcept
 #include "Kr9CombKernelBody.h"
 } // namespace
 
-void KR9_COMBS_ENTRY (Kr9CombBlock* blocks, int numChannels, int numSamples) noexcept
+void KR9_STRETCH_ENTRY (Kr9Stretch* stretches, int numChannels, int numSamples) noexcept
 {
-    dispatch (blocks, numChannels, numSamples);
-    _mm256_zeroupper();
-}
-
-void KR9_TAIL_ENTRY (const Kr9TailBlock& block, int numSamples) noexcept
-{
-    runTail (block, numSamples);
+    dispatch (stretches, numChannels, numSamples);
     _mm256_zeroupper();
 }

@@ -15,7 +15,6 @@ constexpr int step = 4;
 inline Lanes add (Lanes a, Lanes b) noexcept { return { _mm_add_ps (a.low, b.low), _mm_add_ps (a.high, b.high) }; }
 inline Lanes mul (Lanes a, Lanes b) noexcept { return { _mm_mul_ps (a.low, b.low), _mm_mul_ps (a.high, b.high) }; }
 inline Lanes sub (Lanes a, Lanes b) noexcept { return { _mm_sub_ps (a.low, b.low), _mm_sub_ps (a.high, b.high) }; }
-constexpr int lanesPerRegister = 8;
 
 inline bool allWithinKnee (Lanes y) noexcept
 {
@@ -40,7 +39,7 @@ inline void loadCombs (const float* const* reads, Lanes* perSample, float* sum) 
     __m128 total = _mm_add_ps (_mm_setzero_ps(), rows[0]);
     for (int c = 1; c < 8; ++c)
         total = _mm_add_ps (total, rows[c]);
-    _mm_storeu_ps (sum, _mm_mul_ps (total, _mm_set1_ps (0.2f)));
+    _mm_storeu_ps (sum, total);
 
     _MM_TRANSPOSE4_PS (rows[0], rows[1], rows[2], rows[3]);
     _MM_TRANSPOSE4_PS (rows[4], rows[5], rows[6], rows[7]);
@@ -65,12 +64,7 @@ inline void storeCombs (const Lanes* perSample, float* const* writes) noexcept
 #include "Kr9CombKernelBody.h"
 } // namespace
 
-void kr9RunCombsSse2 (Kr9CombBlock* blocks, int numChannels, int numSamples) noexcept
+void kr9RunStretchSse2 (Kr9Stretch* stretches, int numChannels, int numSamples) noexcept
 {
-    dispatch (blocks, numChannels, numSamples);
-}
-
-void kr9RunTailSse2 (const Kr9TailBlock& block, int numSamples) noexcept
-{
-    runTail (block, numSamples);
+    dispatch (stretches, numChannels, numSamples);
 }
