@@ -124,6 +124,7 @@ TEST (ThreadedAutomationTest, ParameterWritesWhileAnotherThreadProcesses)
     std::atomic<bool> audioRunning { false };
     std::atomic<bool> writesDone { false };
     std::atomic<int> badBlocks { 0 };
+    std::string firstProblem; // written by the audio thread, read after the join
 
     std::thread audio ([&] {
         const auto signal = testSignal (64 * 16, 12u);
@@ -132,11 +133,13 @@ TEST (ThreadedAutomationTest, ParameterWritesWhileAnotherThreadProcesses)
 
         for (int block = 0; ! writesDone || block < 200; ++block)
         {
+            // Scaled so that a block bypassed in between is also within ±1.
             for (int ch = 0; ch < 2; ++ch)
-                buffer.copyFrom (ch, 0, signal.data() + (block % 16) * 64, 64);
+                buffer.copyFrom (ch, 0, signal.data() + (block % 16) * 64, 64, 0.6f);
             processor.processBlock (buffer, midi);
-            if (! stress::describeBadSample (buffer, 1.0f).empty())
-                ++badBlocks;
+            if (const auto problem = stress::describeBadSample (buffer, 1.0f); ! problem.empty())
+                if (badBlocks++ == 0)
+                    firstProblem = problem;
             (void) processor.getTailLengthSeconds();
             audioRunning = true;
         }
@@ -152,6 +155,6 @@ TEST (ThreadedAutomationTest, ParameterWritesWhileAnotherThreadProcesses)
     writesDone = true;
     audio.join();
 
-    EXPECT_EQ (badBlocks.load(), 0);
+    EXPECT_EQ (badBlocks.load(), 0) << firstProblem;
 }
 } // namespace
