@@ -153,7 +153,9 @@ void Kr9Processor::setStateInformation (const void* data, int sizeInBytes)
     if (! xml->hasTagName (parameters.state.getType()))
         return;
 
-    auto restored = juce::ValueTree::fromXml (*xml);
+    // A value tree keeps an attribute that a document gives twice, reads the
+    // first and saves the last; one pass through XML leaves one of each.
+    auto restored = juce::ValueTree::fromXml (*juce::ValueTree::fromXml (*xml).createXml());
     restoreValuesAsNumbers (restored);
     keepParametersTheDocumentDoesNotName (restored);
     parameters.replaceState (restored);

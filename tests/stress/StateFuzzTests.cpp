@@ -161,13 +161,17 @@ TEST (StateFuzzTest, JunkValuesLeaveLegalValuesThatSaveBackIdentically)
     {
         for (const auto* value : junk)
         {
-            for (int form = 0; form < 3 && ! HasFatalFailure(); ++form)
+            for (int form = 0; form < 5 && ! HasFatalFailure(); ++form)
             {
                 juce::String text = "<PARAMS>";
                 if (form == 0)
                     text << "<PARAM id=\"" << id << "\" value=\"" << value << "\"/>";
                 else if (form == 1) // the same parameter named twice, the junk last
                     text << "<PARAM id=\"" << id << "\" value=\"0.4\"/><PARAM id=\"" << id << "\" value=\"" << value << "\"/>";
+                else if (form == 2) // the attribute given twice, the junk first
+                    text << "<PARAM id=\"" << id << "\" value=\"" << value << "\" value=\"0.7\"/>";
+                else if (form == 3) // two ids on one child
+                    text << "<PARAM id=\"" << id << "\" id=\"" << value << "\" value=\"0.3\"/><PARAM id=\"tone\" id=\"" << id << "\" value=\"" << value << "\"/>";
                 else // every parameter junk, plus children without an id or with a foreign one
                     text << "<PARAM id=\"decay\" value=\"" << value << "\"/><PARAM id=\"tone\" value=\"" << value
                          << "\"/><PARAM id=\"level\" value=\"" << value << "\"/><PARAM id=\"bypass\" value=\"" << value
