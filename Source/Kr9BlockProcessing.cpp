@@ -34,7 +34,6 @@ struct Scratch
     float damping[maxChunk];
     float feedback[maxChunk];
     float level[maxChunk];
-    float combInput[maxChunk];
     bool constantControls;
 };
 } // namespace
@@ -122,9 +121,8 @@ struct Kr9BlockAccess
         s.constantControls = settled;
         if (settled)
         {
-            // The comb kernel reads only the first entry of each control then.
+            // The kernel reads only the first entry of each control then.
             storeControls (ch, s, 0);
-            std::fill_n (s.level + 1, n - 1, s.level[0]);
             return;
         }
 
@@ -159,6 +157,7 @@ struct Kr9BlockAccess
                               : kernel == Kr9Channel::Kernel::avx    ? kr9RunStretchAvx
                                                                      : kr9RunStretchSse2;
         int done = 0;
+        bool nonFinite[NumChannels] {};
 
         for (;;)
         {
@@ -177,8 +176,6 @@ struct Kr9BlockAccess
                 auto& s = scratch[ch];
                 float* x = samples[ch] + done;
                 smoothControls (channel, length, decay, tone, level, coefficient[ch], s);
-                for (int i = 0; i < length; ++i)
-                    s.combInput[i] = x[i] * 0.5f;
 
                 auto& stretch = stretches[ch];
                 for (std::size_t c = 0; c < Kr9Channel::numCombs; ++c)
@@ -190,10 +187,10 @@ struct Kr9BlockAccess
                 stretch.oneMinusDamping = s.oneMinusDamping;
                 stretch.damping = s.damping;
                 stretch.feedback = s.feedback;
-                stretch.combInput = s.combInput;
                 stretch.level = s.level;
                 stretch.samples = x;
                 stretch.constantControls = s.constantControls;
+                stretch.sawNonFinite = false;
             }
 
             runStretch (stretches, NumChannels, length);
@@ -201,6 +198,7 @@ struct Kr9BlockAccess
             for (int ch = 0; ch < NumChannels; ++ch)
             {
                 auto& channel = *channels[ch];
+                nonFinite[ch] = nonFinite[ch] || stretches[ch].sawNonFinite;
                 for (std::size_t c = 0; c < Kr9Channel::numCombs; ++c)
                     closeWindow (channel.combBuffers[c], channel.combIndices[c], length, staging[ch][c]);
                 for (std::size_t p = 0; p < Kr9Channel::numAllpasses; ++p)
@@ -213,8 +211,21 @@ struct Kr9BlockAccess
 
         // Fewer than eight samples left: one at a time.
         for (int i = done; i < numSamples; ++i)
+        {
             for (int ch = 0; ch < NumChannels; ++ch)
-                samples[ch][i] = channels[ch]->processSample (samples[ch][i], decay, tone, level, coefficient[ch]);
+            {
+                float& x = samples[ch][i];
+                nonFinite[ch] = nonFinite[ch] || ! std::isfinite (x);
+                x = channels[ch]->processSample (x, decay, tone, level, coefficient[ch]);
+                nonFinite[ch] = nonFinite[ch] || ! std::isfinite (x);
+            }
+        }
+
+        // A non-finite sample would stay in the lines for good: silence the
+        // channel so that finite input brings it back from the next block on.
+        for (int ch = 0; ch < NumChannels; ++ch)
+            if (nonFinite[ch])
+                channels[ch]->reset();
     }
 };
 

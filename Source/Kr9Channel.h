@@ -32,7 +32,9 @@ public:
     // on first use.
     float process (float input, float decay, float tone, float level, float sampleRate);
 
-    // The same as calling process on every sample in turn, in place, only faster.
+    // The same as calling process on every sample in turn, in place, only
+    // faster; except that a channel whose input or output turned infinite or
+    // not a number in the block is silenced at its end, so that it recovers.
     void processBlock (float* samples, int numSamples, float decay, float tone, float level, float sampleRate);
 
     // Two independent channels at once (left and right), each exactly as its

@@ -14,10 +14,10 @@ struct Kr9Stretch
     const float* oneMinusDamping;
     const float* damping;
     const float* feedback;
-    const float* combInput;  // input times 0.5
     const float* level;
     float* samples;          // in: the input; out: the soft-clipped output
-    bool constantControls;   // damping and feedback hold their first value throughout
+    bool constantControls;   // damping, feedback and level hold their first value throughout
+    bool sawNonFinite;       // out: set when a mixed sample was infinite or not a number
 };
 
 // numSamples is a multiple of 8; numChannels is 1 or 2. One set per

@@ -5,6 +5,8 @@
 // the transposes from spilling), each defining its own entry point names.
 #include "Kr9CombKernel.h"
 
+#include <cmath>
+
 #include <immintrin.h>
 
 namespace

@@ -4,8 +4,8 @@
 // storeLanes, allWithinKnee, loadCombs and storeCombs.
 
 // The all-passes, the mix and the clipper for eight samples from `n`, given
-// the comb sum of those samples times 0.2.
-inline void allpassesAndMix (const Kr9Stretch& s, Lanes w, int n) noexcept
+// the comb sum of those samples times 0.2 and their levels.
+inline void allpassesAndMix (Kr9Stretch& s, Lanes w, Lanes level, int n) noexcept
 {
     const Lanes half = broadcast (0.5f);
     for (int p = 0; p < 4; ++p)
@@ -17,13 +17,18 @@ inline void allpassesAndMix (const Kr9Stretch& s, Lanes w, int n) noexcept
     }
 
     float* x = s.samples + n;
-    const Lanes y = add (mul (w, loadLanes (s.level + n)), loadLanes (x));
+    const Lanes y = add (mul (w, level), loadLanes (x));
     storeLanes (x, y);
 
     // Past the knee, or not a number: the exact clipper, one sample at a time.
     if (! allWithinKnee (y))
+    {
         for (int k = 0; k < 8; ++k)
+        {
+            s.sawNonFinite = s.sawNonFinite || ! std::isfinite (x[k]);
             x[k] = kr9SoftClip (x[k]);
+        }
+    }
 }
 
 template <int NumChannels, bool ConstantControls>
@@ -31,9 +36,11 @@ void runStretch (Kr9Stretch* stretches, int numSamples) noexcept
 {
     // With settled controls every sample has the same values: broadcast once.
     Lanes constantOneMinusDamping[NumChannels], constantDamping[NumChannels], constantFeedback[NumChannels];
+    Lanes constantLevel[NumChannels];
     Lanes state[NumChannels];
     for (int ch = 0; ch < NumChannels; ++ch)
     {
+        constantLevel[ch] = broadcast (stretches[ch].level[0]);
         constantOneMinusDamping[ch] = broadcast (stretches[ch].oneMinusDamping[0]);
         constantDamping[ch] = broadcast (stretches[ch].damping[0]);
         constantFeedback[ch] = broadcast (stretches[ch].feedback[0]);
@@ -41,10 +48,14 @@ void runStretch (Kr9Stretch* stretches, int numSamples) noexcept
     }
 
     const Lanes fifth = broadcast (0.2f);
+    const Lanes halfGain = broadcast (0.5f);
 
     for (int n = 0; n < numSamples; n += 8)
     {
         float combSums[NumChannels][8];
+        float combInput[NumChannels][8];
+        for (int ch = 0; ch < NumChannels; ++ch)
+            storeLanes (combInput[ch], mul (loadLanes (stretches[ch].samples + n), halfGain));
 
         for (int half = 0; half < 8; half += step)
         {
@@ -70,7 +81,7 @@ void runStretch (Kr9Stretch* stretches, int numSamples) noexcept
                     const Lanes damping = ConstantControls ? constantDamping[ch] : broadcast (s.damping[i]);
                     const Lanes feedback = ConstantControls ? constantFeedback[ch] : broadcast (s.feedback[i]);
                     state[ch] = add (mul (delayed[ch][k], oneMinusDamping), mul (state[ch], damping));
-                    delayed[ch][k] = add (mul (state[ch], feedback), broadcast (s.combInput[i]));
+                    delayed[ch][k] = add (mul (state[ch], feedback), broadcast (combInput[ch][half + k]));
                 }
             }
 
@@ -84,7 +95,8 @@ void runStretch (Kr9Stretch* stretches, int numSamples) noexcept
         }
 
         for (int ch = 0; ch < NumChannels; ++ch)
-            allpassesAndMix (stretches[ch], mul (loadLanes (combSums[ch]), fifth), n);
+            allpassesAndMix (stretches[ch], mul (loadLanes (combSums[ch]), fifth),
+                             ConstantControls ? constantLevel[ch] : loadLanes (stretches[ch].level + n), n);
     }
 
     for (int ch = 0; ch < NumChannels; ++ch)

@@ -1,6 +1,8 @@
 // Comb kernel for any x86-64: two 4-lane SSE registers hold the eight combs.
 #include "Kr9CombKernel.h"
 
+#include <cmath>
+
 #include <emmintrin.h>
 
 namespace

@@ -3,8 +3,6 @@
 #include "PluginEditor.h"
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 Kr9Processor::Kr9Processor()
     : AudioProcessor (BusesProperties()
@@ -31,25 +29,6 @@ juce::AudioProcessorValueTreeState::ParameterLayout Kr9Processor::createLayout()
     list.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false));
     return { list.begin(), list.end() };
 }
-
-namespace
-{
-// True when any sample is infinite or NaN. Tests the exponent bits, so it
-// never raises a floating-point exception and the loop vectorises.
-bool containsNonFinite (const float* samples, int numSamples) noexcept
-{
-    std::uint32_t allOnesExponent = 0;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        std::uint32_t bits;
-        std::memcpy (&bits, samples + i, sizeof bits);
-        allOnesExponent |= (std::uint32_t) ((bits & 0x7f800000u) == 0x7f800000u);
-    }
-
-    return allOnesExponent != 0;
-}
-} // namespace
 
 const juce::String Kr9Processor::getName() const { return "KR-9 Reverb"; }
 
@@ -95,24 +74,14 @@ void Kr9Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     const float level = levelParam->load();
     const float rate = (float) currentSampleRate;
 
-    // A non-finite sample would stay in the delay lines for good; a channel
-    // that took one in or gave one out is silenced after the block, so finite
-    // input brings it back from the next block on.
-    const int numProcessed = juce::jmin (numChannels, 2);
-    std::array<bool, 2> nonFiniteInput {};
-    for (int ch = 0; ch < numProcessed; ++ch)
-        nonFiniteInput[(size_t) ch] = containsNonFinite (buffer.getReadPointer (ch), numSamples);
-
-    // Channels 2 and up, if a host sends any, are left as they came.
+    // Channels 2 and up, if a host sends any, are left as they came. A channel
+    // that takes in or gives out a non-finite sample silences itself at the
+    // end of the block, so finite input brings it back.
     if (numChannels >= 2)
         Kr9Channel::processPair (channels[0], buffer.getWritePointer (0), channels[1], buffer.getWritePointer (1),
                                  numSamples, decay, tone, level, rate);
     else if (numChannels == 1)
         channels[0].processBlock (buffer.getWritePointer (0), numSamples, decay, tone, level, rate);
-
-    for (int ch = 0; ch < numProcessed; ++ch)
-        if (nonFiniteInput[(size_t) ch] || containsNonFinite (buffer.getReadPointer (ch), numSamples))
-            channels[(size_t) ch].reset();
 }
 
 double Kr9Processor::getTailLengthSeconds() const
