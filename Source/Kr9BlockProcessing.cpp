@@ -12,9 +12,8 @@
 
 namespace
 {
-// Longer stretches spread the per-stretch work thinner; the shortest line at
-// 44.1 kHz is 225 samples, so 256 is reached from about 50 kHz up.
-constexpr int maxChunk = 256;
+// A stretch never outruns a line's margin.
+constexpr int maxChunk = Kr9DelayLine::margin;
 constexpr int vectorMultiple = 8;
 
 Kr9Channel::Kernel widestKernel() noexcept
@@ -74,27 +73,39 @@ struct Kr9BlockAccess
     }
 
     // The next `length` samples of a line from `position` as one contiguous
-    // run: the line itself, or a staged copy where the run wraps.
-    static float* openWindow (std::vector<float>& line, int position, int length, float* staging) noexcept
+    // run. Where the run wraps, the shorter of its two pieces is moved into
+    // the line's margin beside the other one: the head after the end, or the
+    // tail before the start.
+    static float* openWindow (Kr9DelayLine& line, int position, int length) noexcept
     {
         const int size = (int) line.size();
-        if (position + length <= size)
+        const int tail = size - position;
+        if (length <= tail)
             return line.data() + position;
 
-        const int first = size - position;
-        std::copy_n (line.data() + position, first, staging);
-        std::copy_n (line.data(), length - first, staging + first);
-        return staging;
+        const int head = length - tail;
+        if (head <= tail)
+        {
+            std::copy_n (line.data(), head, line.data() + size);
+            return line.data() + position;
+        }
+
+        std::copy_n (line.data() + position, tail, line.data() - tail);
+        return line.data() - tail;
     }
 
-    static void closeWindow (std::vector<float>& line, int& position, int length, const float* staging) noexcept
+    // Moves the piece back after the run was processed, and steps the position on.
+    static void closeWindow (Kr9DelayLine& line, int& position, int length) noexcept
     {
         const int size = (int) line.size();
-        if (position + length > size)
+        const int tail = size - position;
+        if (length > tail)
         {
-            const int first = size - position;
-            std::copy_n (staging, first, line.data() + position);
-            std::copy_n (staging + first, length - first, line.data());
+            const int head = length - tail;
+            if (head <= tail)
+                std::copy_n (line.data() + size, head, line.data());
+            else
+                std::copy_n (line.data() - tail, tail, line.data() + position);
         }
 
         position += length;
@@ -168,7 +179,6 @@ struct Kr9BlockAccess
 
             Scratch scratch[NumChannels];
             Kr9Stretch stretches[NumChannels];
-            float staging[NumChannels][Kr9Channel::numCombs + Kr9Channel::numAllpasses][maxChunk];
 
             for (int ch = 0; ch < NumChannels; ++ch)
             {
@@ -179,10 +189,9 @@ struct Kr9BlockAccess
 
                 auto& stretch = stretches[ch];
                 for (std::size_t c = 0; c < Kr9Channel::numCombs; ++c)
-                    stretch.combLines[c] = openWindow (channel.combBuffers[c], channel.combIndices[c], length, staging[ch][c]);
+                    stretch.combLines[c] = openWindow (channel.combBuffers[c], channel.combIndices[c], length);
                 for (std::size_t p = 0; p < Kr9Channel::numAllpasses; ++p)
-                    stretch.allpassLines[p] = openWindow (channel.allpassBuffers[p], channel.allpassIndices[p], length,
-                                                          staging[ch][Kr9Channel::numCombs + p]);
+                    stretch.allpassLines[p] = openWindow (channel.allpassBuffers[p], channel.allpassIndices[p], length);
                 stretch.filterStates = channel.combFilterStates.data();
                 stretch.oneMinusDamping = s.oneMinusDamping;
                 stretch.damping = s.damping;
@@ -200,10 +209,9 @@ struct Kr9BlockAccess
                 auto& channel = *channels[ch];
                 nonFinite[ch] = nonFinite[ch] || stretches[ch].sawNonFinite;
                 for (std::size_t c = 0; c < Kr9Channel::numCombs; ++c)
-                    closeWindow (channel.combBuffers[c], channel.combIndices[c], length, staging[ch][c]);
+                    closeWindow (channel.combBuffers[c], channel.combIndices[c], length);
                 for (std::size_t p = 0; p < Kr9Channel::numAllpasses; ++p)
-                    closeWindow (channel.allpassBuffers[p], channel.allpassIndices[p], length,
-                                 staging[ch][Kr9Channel::numCombs + p]);
+                    closeWindow (channel.allpassBuffers[p], channel.allpassIndices[p], length);
             }
 
             done += length;

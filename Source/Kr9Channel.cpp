@@ -21,14 +21,14 @@ void Kr9Channel::prepare (double sampleRate, int channelIndex)
 {
     for (std::size_t c = 0; c < numCombs; ++c)
     {
-        combBuffers[c].assign ((std::size_t) delayLength (combReferenceLengths[c], sampleRate, channelIndex), 0.0f);
+        combBuffers[c].assign (delayLength (combReferenceLengths[c], sampleRate, channelIndex));
         combIndices[c] = 0;
         combFilterStates[c] = 0.0f;
     }
 
     for (std::size_t a = 0; a < numAllpasses; ++a)
     {
-        allpassBuffers[a].assign ((std::size_t) delayLength (allpassReferenceLengths[a], sampleRate, channelIndex), 0.0f);
+        allpassBuffers[a].assign (delayLength (allpassReferenceLengths[a], sampleRate, channelIndex));
         allpassIndices[a] = 0;
     }
 
@@ -40,10 +40,10 @@ void Kr9Channel::prepare (double sampleRate, int channelIndex)
 void Kr9Channel::reset()
 {
     for (auto& line : combBuffers)
-        std::fill (line.begin(), line.end(), 0.0f);
+        line.clear();
 
     for (auto& line : allpassBuffers)
-        std::fill (line.begin(), line.end(), 0.0f);
+        line.clear();
 
     combFilterStates.fill (0.0f);
 }

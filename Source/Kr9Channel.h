@@ -1,8 +1,9 @@
 #pragma once
 
+#include "Kr9DelayLine.h"
+
 #include <array>
 #include <cstddef>
-#include <vector>
 
 // One channel's reverb network: eight damped feedback combs in parallel into
 // four all-passes in series, the wet signal scaled by the level and added to
@@ -66,8 +67,8 @@ private:
     float smoothingCoefficient (float sampleRate) noexcept;
     float processSample (float x, float decay, float tone, float level, float coefficient) noexcept;
 
-    std::array<std::vector<float>, numCombs> combBuffers;
-    std::array<std::vector<float>, numAllpasses> allpassBuffers;
+    std::array<Kr9DelayLine, numCombs> combBuffers;
+    std::array<Kr9DelayLine, numAllpasses> allpassBuffers;
     std::array<int, numCombs> combIndices {};
     std::array<int, numAllpasses> allpassIndices {};
     std::array<float, numCombs> combFilterStates {};

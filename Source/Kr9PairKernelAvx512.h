@@ -1,0 +1,163 @@
+#pragma once
+
+// Both channels of a stereo pair in one 16-lane register, for stretches with
+// settled controls (the steady state). Lanes hold, in this order, the left
+// channel's combs 1-4, the right's 1-4, the left's 5-8 and the right's 5-8:
+// the order the transposes below produce. Each comb still runs its own
+// recurrence in its own lane, and the sums and all-passes run along time,
+// the left channel's samples in the low half and the right's in the high.
+#include "Kr9CombKernel.h"
+
+#include <immintrin.h>
+
+#include <cmath>
+#include <initializer_list>
+
+namespace pair512
+{
+inline __m512 loadPair (const float* left, const float* right) noexcept
+{
+    return _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castps_pd (_mm512_castps256_ps512 (_mm256_loadu_ps (left))),
+                                                 _mm256_castps_pd (_mm256_loadu_ps (right)), 1));
+}
+
+inline void storePair (float* left, float* right, __m512 v) noexcept
+{
+    _mm256_storeu_ps (left, _mm512_castps512_ps256 (v));
+    _mm256_storeu_ps (right, _mm256_castpd_ps (_mm512_extractf64x4_pd (_mm512_castps_pd (v), 1)));
+}
+
+// One value per channel, spread over that channel's lanes in comb order.
+inline __m512 perChannel (float left, float right) noexcept
+{
+    const __m128 l = _mm_set1_ps (left), r = _mm_set1_ps (right);
+    const __m256 lr = _mm256_insertf128_ps (_mm256_castps128_ps256 (l), r, 1);
+    return _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castps_pd (_mm512_castps256_ps512 (lr)), _mm256_castps_pd (lr), 1));
+}
+
+// Eight filter states per channel into comb-lane order, and back.
+inline __m512 combLanes (const float* left, const float* right) noexcept
+{
+    const __m256 low = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (left)), _mm_loadu_ps (right), 1);
+    const __m256 high = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (left + 4)), _mm_loadu_ps (right + 4), 1);
+    return _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castps_pd (_mm512_castps256_ps512 (low)), _mm256_castps_pd (high), 1));
+}
+
+inline void storeCombLanes (float* left, float* right, __m512 v) noexcept
+{
+    _mm_storeu_ps (left, _mm512_extractf32x4_ps (v, 0));
+    _mm_storeu_ps (right, _mm512_extractf32x4_ps (v, 1));
+    _mm_storeu_ps (left + 4, _mm512_extractf32x4_ps (v, 2));
+    _mm_storeu_ps (right + 4, _mm512_extractf32x4_ps (v, 3));
+}
+
+// Within each 128-bit lane, a 4x4 transpose across four registers; it is its
+// own inverse.
+inline void transposeLanes (__m512& a, __m512& b, __m512& c, __m512& d) noexcept
+{
+    const __m512 t0 = _mm512_unpacklo_ps (a, b), t1 = _mm512_unpackhi_ps (a, b);
+    const __m512 t2 = _mm512_unpacklo_ps (c, d), t3 = _mm512_unpackhi_ps (c, d);
+    a = _mm512_shuffle_ps (t0, t2, 0x44);
+    b = _mm512_shuffle_ps (t0, t2, 0xEE);
+    c = _mm512_shuffle_ps (t1, t3, 0x44);
+    d = _mm512_shuffle_ps (t1, t3, 0xEE);
+}
+
+// rows[c]: comb c, the left channel's eight samples then the right's.
+// Afterwards rows[k]: sample k, all sixteen combs in lane order.
+inline void rowsToSamples (__m512* r) noexcept
+{
+    transposeLanes (r[0], r[1], r[2], r[3]);
+    transposeLanes (r[4], r[5], r[6], r[7]);
+    __m512 s[8];
+    for (int k = 0; k < 4; ++k)
+    {
+        s[k] = _mm512_shuffle_f32x4 (r[k], r[k + 4], 0x88);
+        s[k + 4] = _mm512_shuffle_f32x4 (r[k], r[k + 4], 0xDD);
+    }
+    for (int k = 0; k < 8; ++k)
+        r[k] = s[k];
+}
+
+inline void samplesToRows (__m512* r) noexcept
+{
+    const __m512i lowQuarters = _mm512_setr_epi32 (0, 1, 2, 3, 16, 17, 18, 19, 4, 5, 6, 7, 20, 21, 22, 23);
+    const __m512i highQuarters = _mm512_setr_epi32 (8, 9, 10, 11, 24, 25, 26, 27, 12, 13, 14, 15, 28, 29, 30, 31);
+    __m512 s[8];
+    for (int k = 0; k < 4; ++k)
+    {
+        s[k] = _mm512_permutex2var_ps (r[k], lowQuarters, r[k + 4]);
+        s[k + 4] = _mm512_permutex2var_ps (r[k], highQuarters, r[k + 4]);
+    }
+    transposeLanes (s[0], s[1], s[2], s[3]);
+    transposeLanes (s[4], s[5], s[6], s[7]);
+    for (int k = 0; k < 8; ++k)
+        r[k] = s[k];
+}
+
+inline void runSettledPair (Kr9Stretch& left, Kr9Stretch& right, int numSamples) noexcept
+{
+    const __m512 oneMinusDamping = perChannel (left.oneMinusDamping[0], right.oneMinusDamping[0]);
+    const __m512 damping = perChannel (left.damping[0], right.damping[0]);
+    const __m512 feedback = perChannel (left.feedback[0], right.feedback[0]);
+    const __m512 level = _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castps_pd (_mm512_castps256_ps512 (_mm256_set1_ps (left.level[0]))),
+                                                               _mm256_castps_pd (_mm256_set1_ps (right.level[0])), 1));
+    const __m512 half = _mm512_set1_ps (0.5f);
+    const __m512 fifth = _mm512_set1_ps (0.2f);
+    const __m512 knee = _mm512_set1_ps (0.85f);
+    __m512 state = combLanes (left.filterStates, right.filterStates);
+
+    for (int n = 0; n < numSamples; n += 8)
+    {
+        __m512 rows[8];
+        for (int c = 0; c < 8; ++c)
+            rows[c] = loadPair (left.combLines[c] + n, right.combLines[c] + n);
+
+        __m512 sum = _mm512_add_ps (_mm512_setzero_ps(), rows[0]);
+        for (int c = 1; c < 8; ++c)
+            sum = _mm512_add_ps (sum, rows[c]);
+
+        const __m512 input = loadPair (left.samples + n, right.samples + n);
+        const __m512 combInput = _mm512_mul_ps (input, half);
+
+        rowsToSamples (rows);
+        for (int k = 0; k < 8; ++k)
+        {
+            // This sample's comb input for each channel, over that channel's lanes.
+            const __m512i pick = _mm512_setr_epi32 (k, k, k, k, 8 + k, 8 + k, 8 + k, 8 + k, k, k, k, k, 8 + k, 8 + k, 8 + k, 8 + k);
+            state = _mm512_add_ps (_mm512_mul_ps (rows[k], oneMinusDamping), _mm512_mul_ps (state, damping));
+            rows[k] = _mm512_add_ps (_mm512_mul_ps (state, feedback), _mm512_permutexvar_ps (pick, combInput));
+        }
+        samplesToRows (rows);
+        for (int c = 0; c < 8; ++c)
+            storePair (left.combLines[c] + n, right.combLines[c] + n, rows[c]);
+
+        __m512 w = _mm512_mul_ps (sum, fifth);
+        for (int p = 0; p < 4; ++p)
+        {
+            const __m512 b = loadPair (left.allpassLines[p] + n, right.allpassLines[p] + n);
+            storePair (left.allpassLines[p] + n, right.allpassLines[p] + n, _mm512_add_ps (_mm512_mul_ps (b, half), w));
+            w = _mm512_sub_ps (b, w);
+        }
+
+        const __m512 y = _mm512_add_ps (_mm512_mul_ps (w, level), input);
+        storePair (left.samples + n, right.samples + n, y);
+
+        // Past the knee, or not a number: the exact clipper, one sample at a time.
+        if (_mm512_cmp_ps_mask (_mm512_abs_ps (y), knee, _CMP_LE_OQ) != 0xffff)
+        {
+            for (auto* s : { &left, &right })
+            {
+                float* x = s->samples + n;
+                for (int k = 0; k < 8; ++k)
+                {
+                    s->sawNonFinite = s->sawNonFinite || ! std::isfinite (x[k]);
+                    x[k] = kr9SoftClip (x[k]);
+                }
+            }
+        }
+    }
+
+    storeCombLanes (left.filterStates, right.filterStates, state);
+}
+} // namespace pair512
