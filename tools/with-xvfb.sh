@@ -28,16 +28,28 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# The server picks a free display number itself and writes it to the fd once
-# it accepts connections, so parallel runs never collide. -noreset keeps the
-# atoms created below alive when their client disconnects.
-mkfifo "$workdir/display"
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 \
-  3>"$workdir/display" >"$workdir/xvfb.log" 2>&1 &
-xvfb_pid=$!
-
+# Displays from :90 up, never :0: with no DISPLAY set the framework falls back
+# to :0, and a headless program running beside this one must not find (and
+# then lose) this short-lived server there. A number that is taken, or taken
+# by a parallel run in the meantime, just moves on to the next. -noreset keeps
+# the atoms created below alive when their client disconnects.
 display=""
-if ! read -r -t 30 display <"$workdir/display" || [ -z "$display" ]; then
+for candidate in $(seq 90 189); do
+  [ -e "/tmp/.X${candidate}-lock" ] && continue
+  rm -f "$workdir/display"
+  mkfifo "$workdir/display"
+  Xvfb ":$candidate" -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 \
+    3>"$workdir/display" >"$workdir/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  if read -r -t 30 display <"$workdir/display" && [ -n "$display" ]; then
+    break
+  fi
+  wait "$xvfb_pid" 2>/dev/null
+  xvfb_pid=""
+  display=""
+done
+
+if [ -z "$display" ]; then
   echo "with-xvfb: Xvfb did not start" >&2
   cat "$workdir/xvfb.log" >&2
   exit 77

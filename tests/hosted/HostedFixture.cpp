@@ -1,20 +1,5 @@
 #include "HostedFixture.h"
 
-namespace
-{
-class MessageThreadEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-    void TearDown() override { initialiser.reset(); }
-
-private:
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
-};
-
-[[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment (new MessageThreadEnvironment);
-} // namespace
-
 namespace kr9test
 {
 juce::File builtBundle()

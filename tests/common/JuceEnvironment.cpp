@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-// The processor's parameter state runs timers and listeners that need the
-// framework's message machinery for the whole run.
+// The framework's message machinery for the whole run, on the thread that
+// runs the tests: parameter state, editors and hosted plug-ins need it.
 namespace
 {
 class JuceEnvironment : public ::testing::Environment
