@@ -3,7 +3,7 @@
 // Within such a stretch every delayed read already exists, so only the comb
 // filters' one-pole recurrence stays serial; it runs with one comb per lane.
 #include "Kr9Channel.h"
-#include "Kr9CombKernel.h"
+#include "Kr9StretchKernel.h"
 
 #include <algorithm>
 #include <atomic>

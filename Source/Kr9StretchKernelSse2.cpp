@@ -1,5 +1,5 @@
 // Comb kernel for any x86-64: two 4-lane SSE registers hold the eight combs.
-#include "Kr9CombKernel.h"
+#include "Kr9StretchKernel.h"
 
 #include <cmath>
 
@@ -63,7 +63,7 @@ inline void storeCombs (const Lanes* perSample, float* const* writes) noexcept
         _mm_storeu_ps (writes[c], rows[c]);
 }
 
-#include "Kr9CombKernelBody.h"
+#include "Kr9StretchKernelBody.h"
 } // namespace
 
 void kr9RunStretchSse2 (Kr9Stretch* stretches, int numChannels, int numSamples) noexcept

@@ -1,7 +1,7 @@
 // Built with AVX-512 (F and VL); called only where the CPU has both.
 #define KR9_STRETCH_ENTRY kr9RunStretchAvx512Narrow
-#include "Kr9CombKernelAvxBody.h"
-#include "Kr9PairKernelAvx512.h"
+#include "Kr9StretchKernelAvxBody.h"
+#include "Kr9StretchKernelPair512.h"
 
 void kr9RunStretchAvx512 (Kr9Stretch* stretches, int numChannels, int numSamples) noexcept
 {

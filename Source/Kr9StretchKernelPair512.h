@@ -6,7 +6,7 @@
 // the order the transposes below produce. Each comb still runs its own
 // recurrence in its own lane, and the sums and all-passes run along time,
 // the left channel's samples in the low half and the right's in the high.
-#include "Kr9CombKernel.h"
+#include "Kr9StretchKernel.h"
 
 #include <immintrin.h>
 

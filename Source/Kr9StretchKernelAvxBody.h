@@ -3,7 +3,7 @@
 // Comb kernel with one 8-lane AVX register for the eight combs. Included by
 // the files compiled for AVX and for AVX-512 (whose extra registers spare
 // the transposes from spilling), each defining its own entry point names.
-#include "Kr9CombKernel.h"
+#include "Kr9StretchKernel.h"
 
 #include <cmath>
 
@@ -72,7 +72,7 @@ inline void storeCombs (const Lanes* perSample, float* const* writes) noexcept
         _mm256_storeu_ps (writes[c], rows[c]);
 }
 
-#include "Kr9CombKernelBody.h"
+#include "Kr9StretchKernelBody.h"
 } // namespace
 
 void KR9_STRETCH_ENTRY (Kr9Stretch* stretches, int numChannels, int numSamples) noexcept
