@@ -249,3 +249,41 @@ TEST (GoldenModelTest, LongSilentTailMatchesWithDenormalsFlushed)
         }
     });
 }
+
+TEST (GoldenModelTest, SettledControlsOverLongStereoRuns)
+{
+    // Controls that stay put long enough for the smoothers to settle take
+    // the steady-state paths; loud bursts reach the clipper on the way.
+    const Controls settings[] = { { 0.5f, 0.6f, 0.5f }, { 1.0f, 1.0f, 1.0f }, { 0.0f, 0.0f, 0.25f }, { 0.731f, 0.2f, 0.9f } };
+
+    forEachKernel ([&] {
+        Kr9Channel left, right;
+        literal::Channel modelLeft, modelRight;
+        left.prepare (48000.0, 0);
+        right.prepare (48000.0, 1);
+        modelLeft.prepare (48000.0, 0);
+        modelRight.prepare (48000.0, 1);
+        const auto input = testSignal (48000, 13);
+
+        for (const auto& c : settings)
+        {
+            std::vector<float> l (input), r (input.rbegin(), input.rend());
+            std::vector<float> expectedL (l), expectedR (r);
+            for (size_t position = 0; position < input.size(); position += 512)
+            {
+                const int size = (int) std::min<size_t> (512, input.size() - position);
+                Kr9Channel::processPair (left, l.data() + position, right, r.data() + position, size, c.decay, c.tone, c.level, 48000.0f);
+            }
+            for (size_t n = 0; n < input.size(); ++n)
+            {
+                expectedL[n] = modelLeft.process (expectedL[n], c.decay, c.tone, c.level, 48000.0f);
+                expectedR[n] = modelRight.process (expectedR[n], c.decay, c.tone, c.level, 48000.0f);
+            }
+            for (size_t n = 0; n < input.size(); ++n)
+            {
+                ASSERT_TRUE (sameBits (l[n], expectedL[n])) << "left, decay " << c.decay << " sample " << n;
+                ASSERT_TRUE (sameBits (r[n], expectedR[n])) << "right, decay " << c.decay << " sample " << n;
+            }
+        }
+    });
+}
