@@ -112,8 +112,28 @@ void Kr9Processor::getStateInformation (juce::MemoryBlock& destination)
     copyXmlToBinary (*xml, destination);
 }
 
+namespace
+{
+// Whether the text in a state blob's container is valid UTF-8. The framework's
+// XML reader steps past the end of text that is not, and reads on beyond the
+// blob, sometimes for minutes; so such a blob, which holds no document, must
+// not reach it. Blobs the framework refuses before reading text pass here.
+bool stateTextIsValidUtf8 (const void* data, int sizeInBytes) noexcept
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return data != nullptr || sizeInBytes <= 0;
+
+    const auto declared = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    const auto length = juce::jmin (sizeInBytes - 8, declared);
+    return length <= 0 || juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + 8, length);
+}
+} // namespace
+
 void Kr9Processor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (! stateTextIsValidUtf8 (data, sizeInBytes))
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr)

@@ -19,17 +19,18 @@ Blob blobOf (const juce::MemoryBlock& block)
     return { bytes, bytes + block.getSize() };
 }
 
-Blob blobFromText (const juce::String& xmlText)
+// Packed by hand, so that text the XML parser would refuse still gets in; the
+// declared length counts the terminating zero unless one is given.
+Blob blobFromBytes (const std::string& text, int declaredLength = -1)
 {
-    // Packed by hand, so that text the XML parser would refuse still gets in.
     juce::MemoryOutputStream out;
     out.writeInt (0x21324356); // the container's magic number
-    const auto utf8 = xmlText.toRawUTF8();
-    const auto length = (int) std::strlen (utf8);
-    out.writeInt (length + 1);
-    out.write (utf8, (size_t) length + 1);
+    out.writeInt (declaredLength >= 0 ? declaredLength : (int) text.size() + 1);
+    out.write (text.c_str(), text.size() + 1);
     return blobOf (out.getMemoryBlock());
 }
+
+Blob blobFromText (const juce::String& xmlText) { return blobFromBytes (xmlText.toStdString()); }
 
 Blob validBlob()
 {
@@ -105,6 +106,40 @@ TEST (StateFuzzTest, TruncatedAndBitFlippedValidState)
         for (int f = 0; f < flips; ++f)
             blob[run.random.next() % blob.size()] ^= (char) (1u << (run.random.next() % 8));
         run.check (blob, "bit flips " + std::to_string (i));
+    }
+}
+
+TEST (StateFuzzTest, TextThatIsNotUtf8)
+{
+    // Lead bytes whose continuation is cut short by the end of the text, in
+    // the places the reader scans (declarations, comments, attribute values,
+    // element text). The framework's reader stepped over the terminating zero
+    // of these and went on reading past the blob; a sanitizer build sees that.
+    FuzzRun run;
+    const char* prefixes[] = { "<?xml version=\"1.0\"", "<PARAMS><?pi ", "<!-- ", "<PARAMS><!-- ", "<PARAMS a=\"",
+                               "<PARAMS><PARAM id=\"decay\" value=\"", "<PARAMS>text" };
+    const char leads[] = { '\xc3', '\xe3', '\xf0', '\xff', '\xfe' };
+
+    for (const auto* prefix : prefixes)
+        for (const char lead : leads)
+            for (int following = 0; following < 4 && ! HasFatalFailure(); ++following)
+                run.check (blobFromBytes (prefix + std::string (1, lead) + std::string ((size_t) following, 'd')),
+                           std::string (prefix) + " then a cut sequence");
+
+    // Found by the libFuzzer target.
+    run.check (blobFromBytes ("<?xml ~ersng<PARAMS>=\"UTF-" + std::string (83, '\xff') + "8\"?> \xe3" "d", 196),
+               "found by the fuzzer");
+
+    // Bytes that cannot occur in UTF-8, anywhere in a valid blob: no change.
+    const auto valid = validBlob();
+    for (size_t position = 8; position < valid.size() && ! HasFatalFailure(); ++position)
+    {
+        for (const char byte : { '\xff', '\xe3', '\x80' })
+        {
+            auto blob = valid;
+            blob[position] = byte;
+            run.check (blob, "byte " + std::to_string ((unsigned char) byte) + " at " + std::to_string (position));
+        }
     }
 }
 

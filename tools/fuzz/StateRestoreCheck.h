@@ -67,8 +67,19 @@ inline std::string checkRestore (Kr9Processor& processor, const void* data, int 
     const auto before = rawValues (processor);
     const auto savedBefore = savedState (processor);
 
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, size);
-    const bool acceptable = xml != nullptr && xml->hasTagName (processor.parameters.state.getType());
+    // Text that is not valid UTF-8 is no document; it is checked first because
+    // the framework's reader cannot be trusted with it.
+    bool acceptable = false;
+    if (size > 8)
+    {
+        const int declared = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+        const int length = juce::jmin (size - 8, declared);
+        if (length <= 0 || juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + 8, length))
+        {
+            const auto xml = juce::AudioProcessor::getXmlFromBinary (data, size);
+            acceptable = xml != nullptr && xml->hasTagName (processor.parameters.state.getType());
+        }
+    }
 
     processor.setStateInformation (data, size);
     const auto after = rawValues (processor);
