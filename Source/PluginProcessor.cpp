@@ -2,7 +2,10 @@
 
 #include "PluginEditor.h"
 
+#include <charconv>
 #include <cmath>
+#include <limits>
+#include <string>
 
 Kr9Processor::Kr9Processor()
     : AudioProcessor (BusesProperties()
@@ -127,6 +130,29 @@ bool stateTextIsValidUtf8 (const void* data, int sizeInBytes) noexcept
     const auto length = juce::jmin (sizeInBytes - 8, declared);
     return length <= 0 || juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + 8, length);
 }
+
+// A state value as a number, read the way the framework reads one (leading
+// spaces and a sign, then the longest number at the front, 0 if there is none)
+// but without the framework's integer overflow on long exponents. A number
+// outside the double range, either way, reads as infinite, so it is ignored
+// like other values that are not finite.
+float readValue (const juce::String& text)
+{
+    const auto utf8 = text.trimStart().toStdString();
+    const char* first = utf8.c_str();
+    const char* const last = first + utf8.size();
+
+    if (first != last && *first == '+')
+        ++first;
+
+    double value = 0.0;
+    const auto result = std::from_chars (first, last, value);
+
+    if (result.ec == std::errc::result_out_of_range)
+        return std::numeric_limits<float>::infinity();
+
+    return result.ec == std::errc() ? (float) value : 0.0f;
+}
 } // namespace
 
 void Kr9Processor::setStateInformation (const void* data, int sizeInBytes)
@@ -164,7 +190,7 @@ void Kr9Processor::restoreValuesAsNumbers (juce::ValueTree& restored) const
         if (ranged == nullptr || ! child.hasProperty ("value"))
             continue;
 
-        const auto value = (float) child.getProperty ("value");
+        const auto value = readValue (child.getProperty ("value").toString());
         child.setProperty ("value", std::isfinite (value) ? value : ranged->convertFrom0to1 (ranged->getValue()), nullptr);
     }
 }

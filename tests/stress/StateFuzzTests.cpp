@@ -189,7 +189,8 @@ TEST (StateFuzzTest, JunkValuesLeaveLegalValuesThatSaveBackIdentically)
 {
     FuzzRun run;
     const char* junk[] = { "nan", "NaN", "-nan", "inf", "-inf", "Infinity", "1e999", "-1e999", "", " ", "abc",
-                           "0x10", "1,5", " 0.7 ", "1e-50", "-0", "3.4e38", "0.5junk", "1.0000000001", "\xc3\xa9" };
+                           "0x10", "1,5", " 0.7 ", "1e-50", "-0", "3.4e38", "0.5junk", "1.0000000001", "\xc3\xa9",
+                           "0.1e9996000000238", "1e-999", "+0.25", "-1e30" };
     const char* ids[] = { "decay", "tone", "level", "bypass" };
 
     for (const auto* id : ids)
