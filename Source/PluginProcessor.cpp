@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "PluginEditor.h"
+#include "StateTextCheck.h"
 
 #include <charconv>
 #include <cmath>
@@ -117,20 +118,6 @@ void Kr9Processor::getStateInformation (juce::MemoryBlock& destination)
 
 namespace
 {
-// Whether the text in a state blob's container is valid UTF-8. The framework's
-// XML reader steps past the end of text that is not, and reads on beyond the
-// blob, sometimes for minutes; so such a blob, which holds no document, must
-// not reach it. Blobs the framework refuses before reading text pass here.
-bool stateTextIsValidUtf8 (const void* data, int sizeInBytes) noexcept
-{
-    if (data == nullptr || sizeInBytes <= 8)
-        return data != nullptr || sizeInBytes <= 0;
-
-    const auto declared = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    const auto length = juce::jmin (sizeInBytes - 8, declared);
-    return length <= 0 || juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + 8, length);
-}
-
 // A state value as a number, read the way the framework reads one (leading
 // spaces and a sign, then the longest number at the front, 0 if there is none)
 // but without the framework's integer overflow on long exponents. A number
@@ -157,7 +144,7 @@ float readValue (const juce::String& text)
 
 void Kr9Processor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! stateTextIsValidUtf8 (data, sizeInBytes))
+    if (! kr9::stateTextIsSafeToRead (data, sizeInBytes))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);

@@ -143,6 +143,25 @@ TEST (StateFuzzTest, TextThatIsNotUtf8)
     }
 }
 
+TEST (StateFuzzTest, MarkupBesidesElements)
+{
+    // A processing instruction followed by text inside an element sent the
+    // framework's reader round in circles (found by the fuzzer); comments, a
+    // document type and entities are read as usual.
+    FuzzRun run;
+    const char* texts[] = {
+        "<PARAMS><?x?>a</PARAMS>",
+        "<?xml version=\"1.0\"?> <PARAMS><PARAM id=\"tone\" value=\"0.2\"/><?pi data?>text</PARAMS>",
+        "<PARAMS><PARAM id=\"level\" value=\"0.2\"/><?pi?></PARAMS>",
+        "<PARAMS><!-- note --><PARAM id=\"tone\" value=\"0.2\"/>text<![CDATA[<x>]]></PARAMS>",
+        "<!DOCTYPE PARAMS [<!ENTITY a \"&a;\">]><PARAMS><PARAM id=\"tone\" value=\"&a;\"/></PARAMS>",
+        "<!DOCTYPE PARAMS SYSTEM \"/etc/passwd\"><PARAMS><PARAM id=\"decay\" value=\"&x;\"/></PARAMS>",
+        "<PARAMS><PARAM id=\"decay\" value=\"&#48;.&#x37;\"/><PARAM id=\"tone\" value=\"&amp;&lt;&bogus;\"/></PARAMS>",
+    };
+    for (const auto* text : texts)
+        run.check (blobFromText (text), text);
+}
+
 TEST (StateFuzzTest, DeclaredSizesThatDisagreeWithTheData)
 {
     FuzzRun run;

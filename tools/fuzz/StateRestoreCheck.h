@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "StateTextCheck.h"
 
 #include <array>
 #include <cmath>
@@ -67,18 +68,13 @@ inline std::string checkRestore (Kr9Processor& processor, const void* data, int 
     const auto before = rawValues (processor);
     const auto savedBefore = savedState (processor);
 
-    // Text that is not valid UTF-8 is no document; it is checked first because
-    // the framework's reader cannot be trusted with it.
+    // Text the framework's reader cannot be trusted with holds no state; the
+    // rest is state when it is a document with the parameter state's root.
     bool acceptable = false;
-    if (size > 8)
+    if (kr9::stateTextIsSafeToRead (data, size))
     {
-        const int declared = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-        const int length = juce::jmin (size - 8, declared);
-        if (length <= 0 || juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + 8, length))
-        {
-            const auto xml = juce::AudioProcessor::getXmlFromBinary (data, size);
-            acceptable = xml != nullptr && xml->hasTagName (processor.parameters.state.getType());
-        }
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (data, size);
+        acceptable = xml != nullptr && xml->hasTagName (processor.parameters.state.getType());
     }
 
     processor.setStateInformation (data, size);
