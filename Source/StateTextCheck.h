@@ -12,6 +12,56 @@
 // not holds no state and is refused before it is read.
 namespace kr9
 {
+// Well-formed UTF-8 as the standard defines it: no overlong forms (which the
+// framework's own check lets through and its writer then mangles), no
+// surrogates, nothing above U+10FFFF, no sequence cut short.
+inline bool isWellFormedUtf8 (std::string_view text) noexcept
+{
+    for (size_t i = 0; i < text.size();)
+    {
+        const auto lead = (unsigned char) text[i];
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        // Continuation bytes, and the narrower range allowed for the first one.
+        size_t following = 0;
+        unsigned char low = 0x80, high = 0xbf;
+
+        if (lead >= 0xc2 && lead <= 0xdf)
+            following = 1;
+        else if (lead >= 0xe0 && lead <= 0xef)
+        {
+            following = 2;
+            low = lead == 0xe0 ? 0xa0 : 0x80;
+            high = lead == 0xed ? 0x9f : 0xbf;
+        }
+        else if (lead >= 0xf0 && lead <= 0xf4)
+        {
+            following = 3;
+            low = lead == 0xf0 ? 0x90 : 0x80;
+            high = lead == 0xf4 ? 0x8f : 0xbf;
+        }
+        else
+            return false;
+
+        if (text.size() - i <= following)
+            return false;
+
+        for (size_t k = 1; k <= following; ++k)
+        {
+            const auto byte = (unsigned char) text[i + k];
+            if (byte < (k == 1 ? low : 0x80) || byte > (k == 1 ? high : 0xbf))
+                return false;
+        }
+        i += following + 1;
+    }
+    return true;
+}
+
 inline bool stateTextIsSafeToRead (const void* data, int sizeInBytes) noexcept
 {
     // Blobs the framework refuses before reading any text are safe as they are.
@@ -24,14 +74,12 @@ inline bool stateTextIsSafeToRead (const void* data, int sizeInBytes) noexcept
     if (length <= 0)
         return true;
 
-    const auto* text = static_cast<const char*> (data) + 8;
-
-    if (! juce::CharPointer_UTF8::isValidString (text, length))
-        return false;
-
     // The reader stops at the first zero byte.
-    std::string_view rest (text, (size_t) length);
+    std::string_view rest (static_cast<const char*> (data) + 8, (size_t) length);
     rest = rest.substr (0, rest.find ('\0'));
+
+    if (! isWellFormedUtf8 (rest))
+        return false;
 
     if (rest.substr (0, 5) == "<?xml")
     {

@@ -130,6 +130,17 @@ TEST (StateFuzzTest, TextThatIsNotUtf8)
     run.check (blobFromBytes ("<?xml ~ersng<PARAMS>=\"UTF-" + std::string (83, '\xff') + "8\"?> \xe3" "d", 196),
                "found by the fuzzer");
 
+    // Overlong forms, a surrogate, a code point past U+10FFFF and a five-byte
+    // form, in an element name (the fuzzer found one saved back changed) and in
+    // a value; the same places with well-formed characters are ordinary state.
+    for (const char* sequence : { "\xc1\x87", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xf8\x88\x80\x80\x80",
+                                  "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9d\x84\x9e" })
+    {
+        const std::string bytes (sequence);
+        run.check (blobFromBytes ("<PARAMS><X" + bytes + "ml/><PARAM id=\"tone\" value=\"0.25\"/></PARAMS>"), "name " + bytes);
+        run.check (blobFromBytes ("<PARAMS><PARAM id=\"level\" value=\"0.75" + bytes + "\"/></PARAMS>"), "value " + bytes);
+    }
+
     // Bytes that cannot occur in UTF-8, anywhere in a valid blob: no change.
     const auto valid = validBlob();
     for (size_t position = 8; position < valid.size() && ! HasFatalFailure(); ++position)
