@@ -11,7 +11,7 @@
 class Kr9DelayLine
 {
 public:
-    static constexpr int margin = 128;
+    static constexpr int margin = 256;
 
     // Silent line of the given length; allocates.
     void assign (int length)

@@ -27,9 +27,20 @@ struct Material
     std::vector<float> left, right;
 };
 
+// Noise at a playing level that stays below the clipper's knee, the same for
+// every block size, so the figures compare like with like.
+std::vector<float> quietNoise (int length, std::uint32_t seed)
+{
+    TestRandom random (seed);
+    std::vector<float> signal ((std::size_t) length);
+    for (auto& s : signal)
+        s = random.bipolar() * 0.3f;
+    return signal;
+}
+
 Material material (int length)
 {
-    return { testSignal (length, 1), testSignal (length, 2) };
+    return { quietNoise (length, 1), quietNoise (length, 2) };
 }
 
 void literalModel (benchmark::State& state)
