@@ -16,6 +16,4 @@ if [ "${KR9_SKIP_SANITIZERS:-0}" != 1 ]; then
   echo "sanitizer pass, build included: $(($(date +%s) - built)) s"
 fi
 
-tested=$(date +%s)
 ctest --test-dir build --output-on-failure --timeout 900 -j 2
-echo "tests: $(($(date +%s) - tested)) s"
