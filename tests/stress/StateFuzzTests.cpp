@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 // Deterministic fuzzing of state restore: every generated blob goes through
 // kr9fuzz::checkRestore on a processor whose values are moved away from the
 // defaults now and then, so "changed nothing" means something.
@@ -83,10 +81,15 @@ TEST (StateFuzzTest, RandomBytes)
         Blob blob (run.random.next() % (i < 300 ? 32u : 2048u));
         for (auto& byte : blob)
             byte = (char) run.random.next();
-        // Half of them carry the container's magic number, so the length and
-        // the text behind it get parsed.
+        // Half of them carry the container's magic number, so the length gets
+        // read, and half of those a length that fits, so the text does too.
         if (i % 2 == 0 && blob.size() >= 8)
             std::memcpy (blob.data(), "\x56\x43\x32\x21", 4);
+        if (i % 4 == 0 && blob.size() >= 8)
+        {
+            const int length = (int) blob.size() - 8;
+            std::memcpy (blob.data() + 4, &length, 4);
+        }
         run.check (blob, "random bytes " + std::to_string (i));
     }
 }
