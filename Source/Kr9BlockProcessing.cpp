@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <emmintrin.h>
 
 namespace
 {
@@ -121,6 +120,16 @@ struct Kr9BlockAccess
         s.level[i] = ch.smoothedLevel;
     }
 
+    static void spreadSettledControls (Scratch& s, int n) noexcept
+    {
+        if (! s.constantControls)
+            return;
+        std::fill_n (s.feedback + 1, n - 1, s.feedback[0]);
+        std::fill_n (s.damping + 1, n - 1, s.damping[0]);
+        std::fill_n (s.oneMinusDamping + 1, n - 1, s.oneMinusDamping[0]);
+        std::fill_n (s.level + 1, n - 1, s.level[0]);
+    }
+
     static void smoothControls (Kr9Channel& ch, int n, float decay, float tone, float level, float a, Scratch& s) noexcept
     {
         // Once the smoothers have reached the point where a step no longer
@@ -200,6 +209,17 @@ struct Kr9BlockAccess
                 stretch.samples = x;
                 stretch.constantControls = s.constantControls;
                 stretch.sawNonFinite = false;
+            }
+
+            // The kernels treat a pair as settled only when both channels
+            // are; otherwise the settled one needs its values at every sample.
+            if (NumChannels == 2 && scratch[0].constantControls != scratch[1].constantControls)
+            {
+                for (int ch = 0; ch < NumChannels; ++ch)
+                {
+                    spreadSettledControls (scratch[ch], length);
+                    stretches[ch].constantControls = false;
+                }
             }
 
             runStretch (stretches, NumChannels, length);

@@ -287,3 +287,39 @@ TEST (GoldenModelTest, SettledControlsOverLongStereoRuns)
         }
     });
 }
+
+TEST (GoldenModelTest, PairWhoseChannelsSmoothDifferently)
+{
+    // One channel long settled, the other freshly prepared and still gliding
+    // (as after a stretch of mono processing): each must still match its model.
+    forEachKernel ([&] {
+        Kr9Channel left, right;
+        literal::Channel modelLeft, modelRight;
+        left.prepare (44100.0, 0);
+        modelLeft.prepare (44100.0, 0);
+        const auto input = testSignal (44100, 21);
+        std::vector<float> warmUp (input), expectedWarmUp (input);
+        left.processBlock (warmUp.data(), (int) warmUp.size(), 0.9f, 0.3f, 0.7f, 44100.0f);
+        for (auto& x : expectedWarmUp)
+            x = modelLeft.process (x, 0.9f, 0.3f, 0.7f, 44100.0f);
+
+        right.prepare (44100.0, 1);
+        modelRight.prepare (44100.0, 1);
+        std::vector<float> l (input), r (input), expectedL (input), expectedR (input);
+        for (size_t position = 0; position < input.size(); position += 1000)
+        {
+            const int size = (int) std::min<size_t> (1000, input.size() - position);
+            Kr9Channel::processPair (left, l.data() + position, right, r.data() + position, size, 0.9f, 0.3f, 0.7f, 44100.0f);
+        }
+        for (size_t n = 0; n < input.size(); ++n)
+        {
+            expectedL[n] = modelLeft.process (expectedL[n], 0.9f, 0.3f, 0.7f, 44100.0f);
+            expectedR[n] = modelRight.process (expectedR[n], 0.9f, 0.3f, 0.7f, 44100.0f);
+        }
+        for (size_t n = 0; n < input.size(); ++n)
+        {
+            ASSERT_TRUE (sameBits (l[n], expectedL[n])) << "left sample " << n;
+            ASSERT_TRUE (sameBits (r[n], expectedR[n])) << "right sample " << n;
+        }
+    });
+}
