@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -178,6 +179,15 @@ BENCHMARK (silentTail);
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
+
+    // KR9_KERNEL=sse2|avx|avx512 measures one vector kernel instead of the widest.
+    if (const char* kernel = std::getenv ("KR9_KERNEL"))
+    {
+        const std::string name (kernel);
+        Kr9Channel::selectKernel (name == "sse2" ? Kr9Channel::Kernel::sse2
+                                  : name == "avx" ? Kr9Channel::Kernel::avx
+                                                  : Kr9Channel::Kernel::avx512);
+    }
     benchmark::Initialize (&argc, argv);
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
