@@ -1,19 +1,29 @@
 // Block processing for Kr9Channel: identical results to one process() call
-// per sample, computed along time between the points where delay lines wrap.
-// Within such a stretch every delayed read already exists, so only the comb
-// filters' one-pole recurrence stays serial; it runs with one comb per lane.
+// per sample, computed along time in groups of eight samples. No delay line is
+// shorter than two groups, so a group may read all its delayed samples before
+// writing any; only the comb filters' one-pole recurrence stays serial, with
+// one comb per lane.
 #include "Kr9Channel.h"
 #include "Kr9StretchKernel.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
-// A stretch never outruns a line's margin.
-constexpr int maxChunk = Kr9DelayLine::margin;
-constexpr int vectorMultiple = 8;
+constexpr int groupSize = Kr9Stretch::groupSize;
+
+// Controls still gliding towards their targets take a value per sample,
+// computed this many samples at a time.
+constexpr int glidingRun = 256;
+// Settled controls stay settled for the rest of the block: one run covers up
+// to this many samples.
+constexpr int settledRun = 4096;
+
+static_assert (Kr9Channel::minimumLength >= 2 * groupSize, "a group must not read what it writes");
+static_assert (Kr9DelayLine::mirrorLength >= groupSize, "a group that runs over a line's end needs its mirror");
 
 Kr9Channel::Kernel widestKernel() noexcept
 {
@@ -28,11 +38,11 @@ std::atomic<Kr9Channel::Kernel> selectedKernel { widestKernel() };
 
 struct Scratch
 {
-    float oneMinusDamping[maxChunk];
-    float damping[maxChunk];
-    float feedback[maxChunk];
-    float level[maxChunk];
-    bool constantControls;
+    float oneMinusDamping[glidingRun];
+    float damping[glidingRun];
+    float feedback[glidingRun];
+    float level[glidingRun];
+    std::uint32_t wraps[settledRun / groupSize + 1];
 };
 } // namespace
 
@@ -59,57 +69,58 @@ void Kr9Channel::selectKernel (Kernel kernel) noexcept
 
 struct Kr9BlockAccess
 {
-    // A stretch may not be longer than any line: then every read in it sees
-    // a value written before the stretch began.
-    static int shortestLine (const Kr9Channel& ch) noexcept
+    static Kr9DelayLine& line (Kr9Channel& ch, int i) noexcept
     {
-        int shortest = maxChunk;
-        for (const auto& line : ch.combBuffers)
-            shortest = std::min (shortest, (int) line.size());
-        for (const auto& line : ch.allpassBuffers)
-            shortest = std::min (shortest, (int) line.size());
-        return shortest;
+        return i < Kr9Channel::numCombs ? ch.combBuffers[(std::size_t) i] : ch.allpassBuffers[(std::size_t) (i - Kr9Channel::numCombs)];
     }
 
-    // The next `length` samples of a line from `position` as one contiguous
-    // run. Where the run wraps, the shorter of its two pieces is moved into
-    // the line's margin beside the other one: the head after the end, or the
-    // tail before the start.
-    static float* openWindow (Kr9DelayLine& line, int position, int length) noexcept
+    static int& position (Kr9Channel& ch, int i) noexcept
     {
-        const int size = (int) line.size();
-        const int tail = size - position;
-        if (length <= tail)
-            return line.data() + position;
-
-        const int head = length - tail;
-        if (head <= tail)
-        {
-            std::copy_n (line.data(), head, line.data() + size);
-            return line.data() + position;
-        }
-
-        std::copy_n (line.data() + position, tail, line.data() - tail);
-        return line.data() - tail;
+        return i < Kr9Channel::numCombs ? ch.combIndices[(std::size_t) i] : ch.allpassIndices[(std::size_t) (i - Kr9Channel::numCombs)];
     }
 
-    // Moves the piece back after the run was processed, and steps the position on.
-    static void closeWindow (Kr9DelayLine& line, int& position, int length) noexcept
+    // Points the run at every line's current position and marks, for each
+    // time a line's end falls inside the run, the group that runs over it
+    // (mirror) and the group that starts past it (wrap).
+    static void openLines (Kr9Channel& ch, Kr9Stretch& s, std::uint32_t* wraps, int length) noexcept
     {
-        const int size = (int) line.size();
-        const int tail = size - position;
-        if (length > tail)
+        std::fill_n (wraps, length / groupSize + 1, 0u);
+        for (int i = 0; i < Kr9Stretch::numLines; ++i)
         {
-            const int head = length - tail;
-            if (head <= tail)
-                std::copy_n (line.data() + size, head, line.data());
-            else
-                std::copy_n (line.data() - tail, tail, line.data() + position);
-        }
+            auto& l = line (ch, i);
+            const int size = (int) l.size();
+            const int at = position (ch, i);
+            s.lines[i] = l.data() + at;
+            s.lineStarts[i] = l.data();
+            s.lineLengths[i] = size;
 
-        position += length;
-        if (position >= size)
-            position -= size;
+            // Sample t of the run is the first at the line's start again.
+            for (int t = size - at; t < length; t += size)
+            {
+                wraps[t / groupSize] |= 1u << (Kr9Stretch::mirrorShift + i);
+                wraps[(t + groupSize - 1) / groupSize] |= 1u << (Kr9Stretch::wrapShift + i);
+            }
+        }
+        s.wraps = wraps;
+    }
+
+    static void advanceLines (Kr9Channel& ch, int length) noexcept
+    {
+        for (int i = 0; i < Kr9Stretch::numLines; ++i)
+        {
+            const int size = (int) line (ch, i).size();
+            int& at = position (ch, i);
+            at = (int) (((long long) at + length) % size);
+        }
+    }
+
+    // Once the smoothers have reached the point where a step no longer moves
+    // them, every later step gives the same values: for the rest of the block.
+    static bool isSettled (const Kr9Channel& ch, float decay, float tone, float level, float a) noexcept
+    {
+        return (decay - ch.smoothedDecay) * a + ch.smoothedDecay == ch.smoothedDecay
+            && (tone - ch.smoothedTone) * a + ch.smoothedTone == ch.smoothedTone
+            && (level - ch.smoothedLevel) * a + ch.smoothedLevel == ch.smoothedLevel;
     }
 
     static void storeControls (const Kr9Channel& ch, Scratch& s, int i) noexcept
@@ -120,29 +131,22 @@ struct Kr9BlockAccess
         s.level[i] = ch.smoothedLevel;
     }
 
-    static void spreadSettledControls (Scratch& s, int n) noexcept
+    // The controls for the next n samples: per sample while gliding; only
+    // the first entry when settled, or all n entries the same when the
+    // kernel needs them per sample anyway.
+    static void storeRunControls (Kr9Channel& ch, Scratch& s, int n, bool settled, bool perSample,
+                                  float decay, float tone, float level, float a) noexcept
     {
-        if (! s.constantControls)
-            return;
-        std::fill_n (s.feedback + 1, n - 1, s.feedback[0]);
-        std::fill_n (s.damping + 1, n - 1, s.damping[0]);
-        std::fill_n (s.oneMinusDamping + 1, n - 1, s.oneMinusDamping[0]);
-        std::fill_n (s.level + 1, n - 1, s.level[0]);
-    }
-
-    static void smoothControls (Kr9Channel& ch, int n, float decay, float tone, float level, float a, Scratch& s) noexcept
-    {
-        // Once the smoothers have reached the point where a step no longer
-        // moves them, every later step gives the same values.
-        const bool settled = (decay - ch.smoothedDecay) * a + ch.smoothedDecay == ch.smoothedDecay
-                          && (tone - ch.smoothedTone) * a + ch.smoothedTone == ch.smoothedTone
-                          && (level - ch.smoothedLevel) * a + ch.smoothedLevel == ch.smoothedLevel;
-
-        s.constantControls = settled;
         if (settled)
         {
-            // The kernel reads only the first entry of each control then.
             storeControls (ch, s, 0);
+            if (perSample)
+            {
+                std::fill_n (s.feedback + 1, n - 1, s.feedback[0]);
+                std::fill_n (s.damping + 1, n - 1, s.damping[0]);
+                std::fill_n (s.oneMinusDamping + 1, n - 1, s.oneMinusDamping[0]);
+                std::fill_n (s.level + 1, n - 1, s.level[0]);
+            }
             return;
         }
 
@@ -163,13 +167,11 @@ struct Kr9BlockAccess
             return;
 
         float coefficient[NumChannels];
-        int stretchLimit = maxChunk;
         for (int ch = 0; ch < NumChannels; ++ch)
         {
             if (! channels[ch]->isPrepared())
                 channels[ch]->prepare (sampleRate, 0);
             coefficient[ch] = channels[ch]->smoothingCoefficient (sampleRate);
-            stretchLimit = std::min (stretchLimit, shortestLine (*channels[ch]));
         }
 
         const auto kernel = Kr9Channel::activeKernel();
@@ -178,60 +180,50 @@ struct Kr9BlockAccess
                                                                      : kr9RunStretchSse2;
         int done = 0;
         bool nonFinite[NumChannels] {};
+        Scratch scratch[NumChannels];
 
         for (;;)
         {
-            int length = std::min (numSamples - done, stretchLimit);
-            length -= length % vectorMultiple;
+            bool settled[NumChannels];
+            bool allSettled = true;
+            for (int ch = 0; ch < NumChannels; ++ch)
+            {
+                settled[ch] = isSettled (*channels[ch], decay, tone, level, coefficient[ch]);
+                allSettled = allSettled && settled[ch];
+            }
+
+            int length = std::min (numSamples - done, allSettled ? settledRun : glidingRun);
+            length -= length % groupSize;
             if (length == 0)
                 break;
 
-            Scratch scratch[NumChannels];
             Kr9Stretch stretches[NumChannels];
-
             for (int ch = 0; ch < NumChannels; ++ch)
             {
                 auto& channel = *channels[ch];
                 auto& s = scratch[ch];
-                float* x = samples[ch] + done;
-                smoothControls (channel, length, decay, tone, level, coefficient[ch], s);
+                // The kernels take a pair as settled only when both channels
+                // are; otherwise a settled one needs its values at every sample.
+                storeRunControls (channel, s, length, settled[ch], ! allSettled, decay, tone, level, coefficient[ch]);
 
                 auto& stretch = stretches[ch];
-                for (std::size_t c = 0; c < Kr9Channel::numCombs; ++c)
-                    stretch.combLines[c] = openWindow (channel.combBuffers[c], channel.combIndices[c], length);
-                for (std::size_t p = 0; p < Kr9Channel::numAllpasses; ++p)
-                    stretch.allpassLines[p] = openWindow (channel.allpassBuffers[p], channel.allpassIndices[p], length);
+                openLines (channel, stretch, s.wraps, length);
                 stretch.filterStates = channel.combFilterStates.data();
                 stretch.oneMinusDamping = s.oneMinusDamping;
                 stretch.damping = s.damping;
                 stretch.feedback = s.feedback;
                 stretch.level = s.level;
-                stretch.samples = x;
-                stretch.constantControls = s.constantControls;
+                stretch.samples = samples[ch] + done;
+                stretch.constantControls = allSettled;
                 stretch.sawNonFinite = false;
-            }
-
-            // The kernels treat a pair as settled only when both channels
-            // are; otherwise the settled one needs its values at every sample.
-            if (NumChannels == 2 && scratch[0].constantControls != scratch[1].constantControls)
-            {
-                for (int ch = 0; ch < NumChannels; ++ch)
-                {
-                    spreadSettledControls (scratch[ch], length);
-                    stretches[ch].constantControls = false;
-                }
             }
 
             runStretch (stretches, NumChannels, length);
 
             for (int ch = 0; ch < NumChannels; ++ch)
             {
-                auto& channel = *channels[ch];
                 nonFinite[ch] = nonFinite[ch] || stretches[ch].sawNonFinite;
-                for (std::size_t c = 0; c < Kr9Channel::numCombs; ++c)
-                    closeWindow (channel.combBuffers[c], channel.combIndices[c], length);
-                for (std::size_t p = 0; p < Kr9Channel::numAllpasses; ++p)
-                    closeWindow (channel.allpassBuffers[p], channel.allpassIndices[p], length);
+                advanceLines (*channels[ch], length);
             }
 
             done += length;

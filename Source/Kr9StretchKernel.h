@@ -1,24 +1,57 @@
 #pragma once
 
-// One channel's network over a stretch of samples no longer than any of its
-// lines, so every delayed read sees a value written before the stretch began.
-// Lanes hold the eight combs: each comb's filter recurrence runs in its own
-// lane in the order the network defines, while the comb sum (added comb 1 to
-// comb 8), the all-passes and the mix run along time. Nothing here depends on
-// the recurrence but the comb writes, so the two overlap.
+#include <cstdint>
+#include <cstring>
+
+// One channel's network over a run of samples, in groups of eight. Lanes hold
+// the eight combs: each comb's filter recurrence runs in its own lane in the
+// order the network defines, while the comb sum (added comb 1 to comb 8), the
+// all-passes and the mix run along time, a group at a time. A group reads
+// every line before it writes any, which is exact because no line is shorter
+// than two groups.
 struct Kr9Stretch
 {
-    float* combLines[8];     // each at its current position, contiguous for the stretch
-    float* allpassLines[4];  // likewise
-    float* filterStates;     // the eight one-pole states, updated
+    static constexpr int numLines = 12; // the eight combs, then the four all-passes
+    static constexpr int groupSize = 8;
+
+    // Bits of a group's wrap word: the line's first group of samples is
+    // copied past its end before the group (the group runs over the end) ...
+    static constexpr int mirrorShift = 0;
+    // ... and copied back, the line stepping back by its length, before the
+    // group (the previous group ran over the end, or this one starts on it).
+    static constexpr int wrapShift = 16;
+
+    float* lines[numLines];         // line + n addresses the run's sample n; stepped back on wraps
+    float* lineStarts[numLines];
+    int lineLengths[numLines];
+    const std::uint32_t* wraps;     // one word per group, and one after the last
+    float* filterStates;            // the eight one-pole states, updated
     const float* oneMinusDamping;
     const float* damping;
     const float* feedback;
     const float* level;
-    float* samples;          // in: the input; out: the soft-clipped output
-    bool constantControls;   // damping, feedback and level hold their first value throughout
-    bool sawNonFinite;       // out: set when a mixed sample was infinite or not a number
+    float* samples;                 // in: the input; out: the soft-clipped output
+    bool constantControls;          // damping, feedback and level hold their first value throughout
+    bool sawNonFinite;              // out: set when a mixed sample was infinite or not a number
 };
+
+// Applies a group's wrap word; mirrors come first, so a line that ends
+// exactly on the group boundary (both bits) only steps back.
+static inline void kr9ApplyWraps (Kr9Stretch& s, std::uint32_t word) noexcept
+{
+    constexpr std::size_t bytes = sizeof (float) * Kr9Stretch::groupSize;
+    for (std::uint32_t mirrors = (word >> Kr9Stretch::mirrorShift) & 0xfffu; mirrors != 0; mirrors &= mirrors - 1)
+    {
+        const int i = __builtin_ctz (mirrors);
+        std::memcpy (s.lineStarts[i] + s.lineLengths[i], s.lineStarts[i], bytes);
+    }
+    for (std::uint32_t wraps = (word >> Kr9Stretch::wrapShift) & 0xfffu; wraps != 0; wraps &= wraps - 1)
+    {
+        const int i = __builtin_ctz (wraps);
+        std::memcpy (s.lineStarts[i], s.lineStarts[i] + s.lineLengths[i], bytes);
+        s.lines[i] -= s.lineLengths[i];
+    }
+}
 
 // numSamples is a multiple of 8; numChannels is 1 or 2. One set per
 // instruction set; all give identical results.

@@ -10,7 +10,7 @@ inline void allpassesAndMix (Kr9Stretch& s, Lanes w, Lanes level, int n) noexcep
     const Lanes half = broadcast (0.5f);
     for (int p = 0; p < 4; ++p)
     {
-        float* line = s.allpassLines[p] + n;
+        float* line = s.lines[8 + p] + n;
         const Lanes b = loadLanes (line);
         storeLanes (line, add (mul (b, half), w));
         w = sub (b, w);
@@ -52,6 +52,10 @@ void runStretch (Kr9Stretch* stretches, int numSamples) noexcept
 
     for (int n = 0; n < numSamples; n += 8)
     {
+        for (int ch = 0; ch < NumChannels; ++ch)
+            if (const auto word = stretches[ch].wraps[n / 8])
+                kr9ApplyWraps (stretches[ch], word);
+
         float combSums[NumChannels][8];
         float combInput[NumChannels][8];
         for (int ch = 0; ch < NumChannels; ++ch)
@@ -66,7 +70,7 @@ void runStretch (Kr9Stretch* stretches, int numSamples) noexcept
             {
                 const float* reads[8];
                 for (int c = 0; c < 8; ++c)
-                    reads[c] = stretches[ch].combLines[c] + first;
+                    reads[c] = stretches[ch].lines[c] + first;
                 loadCombs (reads, delayed[ch], combSums[ch] + half);
             }
 
@@ -89,7 +93,7 @@ void runStretch (Kr9Stretch* stretches, int numSamples) noexcept
             {
                 float* writes[8];
                 for (int c = 0; c < 8; ++c)
-                    writes[c] = stretches[ch].combLines[c] + first;
+                    writes[c] = stretches[ch].lines[c] + first;
                 storeCombs (delayed[ch], writes);
             }
         }
@@ -100,7 +104,11 @@ void runStretch (Kr9Stretch* stretches, int numSamples) noexcept
     }
 
     for (int ch = 0; ch < NumChannels; ++ch)
+    {
+        if (const auto word = stretches[ch].wraps[numSamples / 8])
+            kr9ApplyWraps (stretches[ch], word);
         storeLanes (stretches[ch].filterStates, state[ch]);
+    }
 }
 
 inline void dispatch (Kr9Stretch* stretches, int numChannels, int numSamples) noexcept

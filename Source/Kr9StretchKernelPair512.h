@@ -109,9 +109,14 @@ inline void runSettledPair (Kr9Stretch& left, Kr9Stretch& right, int numSamples)
 
     for (int n = 0; n < numSamples; n += 8)
     {
+        if (const auto word = left.wraps[n / 8])
+            kr9ApplyWraps (left, word);
+        if (const auto word = right.wraps[n / 8])
+            kr9ApplyWraps (right, word);
+
         __m512 rows[8];
         for (int c = 0; c < 8; ++c)
-            rows[c] = loadPair (left.combLines[c] + n, right.combLines[c] + n);
+            rows[c] = loadPair (left.lines[c] + n, right.lines[c] + n);
 
         __m512 sum = _mm512_add_ps (_mm512_setzero_ps(), rows[0]);
         for (int c = 1; c < 8; ++c)
@@ -130,13 +135,13 @@ inline void runSettledPair (Kr9Stretch& left, Kr9Stretch& right, int numSamples)
         }
         samplesToRows (rows);
         for (int c = 0; c < 8; ++c)
-            storePair (left.combLines[c] + n, right.combLines[c] + n, rows[c]);
+            storePair (left.lines[c] + n, right.lines[c] + n, rows[c]);
 
         __m512 w = _mm512_mul_ps (sum, fifth);
         for (int p = 0; p < 4; ++p)
         {
-            const __m512 b = loadPair (left.allpassLines[p] + n, right.allpassLines[p] + n);
-            storePair (left.allpassLines[p] + n, right.allpassLines[p] + n, _mm512_add_ps (_mm512_mul_ps (b, half), w));
+            const __m512 b = loadPair (left.lines[8 + p] + n, right.lines[8 + p] + n);
+            storePair (left.lines[8 + p] + n, right.lines[8 + p] + n, _mm512_add_ps (_mm512_mul_ps (b, half), w));
             w = _mm512_sub_ps (b, w);
         }
 
@@ -158,6 +163,9 @@ inline void runSettledPair (Kr9Stretch& left, Kr9Stretch& right, int numSamples)
         }
     }
 
+    for (auto* s : { &left, &right })
+        if (const auto word = s->wraps[numSamples / 8])
+            kr9ApplyWraps (*s, word);
     storeCombLanes (left.filterStates, right.filterStates, state);
 }
 } // namespace pair512
