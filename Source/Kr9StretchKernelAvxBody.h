@@ -62,14 +62,15 @@ inline void loadCombs (const float* const* reads, Lanes* perSample, float* sum) 
     transpose (perSample);
 }
 
-inline void storeCombs (const Lanes* perSample, float* const* writes) noexcept
+inline void storeCombs (const Lanes* perSample, const float* combInput, float* const* writes) noexcept
 {
     Lanes rows[8];
     for (int k = 0; k < 8; ++k)
         rows[k] = perSample[k];
     transpose (rows);
+    const Lanes input = _mm256_loadu_ps (combInput);
     for (int c = 0; c < 8; ++c)
-        _mm256_storeu_ps (writes[c], rows[c]);
+        _mm256_storeu_ps (writes[c], _mm256_add_ps (rows[c], input));
 }
 
 #include "Kr9StretchKernelBody.h"

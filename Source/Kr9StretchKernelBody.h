@@ -1,7 +1,8 @@
 // Shared body of the stretch kernels; included once per instruction set inside
 // its own namespace, after `Lanes` (eight 32-bit floats), `step` (samples per
 // transpose: 4 or 8) and the operations add, sub, mul, broadcast, loadLanes,
-// storeLanes, allWithinKnee, loadCombs and storeCombs.
+// storeLanes, allWithinKnee, loadCombs and storeCombs (which adds the comb
+// input, the same for every comb, to each comb's row of samples).
 
 // The all-passes, the mix and the clipper for eight samples from `n`, given
 // the comb sum of those samples times 0.2 and their levels.
@@ -85,7 +86,7 @@ void runStretch (Kr9Stretch* stretches, int numSamples) noexcept
                     const Lanes damping = ConstantControls ? constantDamping[ch] : broadcast (s.damping[i]);
                     const Lanes feedback = ConstantControls ? constantFeedback[ch] : broadcast (s.feedback[i]);
                     state[ch] = add (mul (delayed[ch][k], oneMinusDamping), mul (state[ch], damping));
-                    delayed[ch][k] = add (mul (state[ch], feedback), broadcast (combInput[ch][half + k]));
+                    delayed[ch][k] = mul (state[ch], feedback);
                 }
             }
 
@@ -94,7 +95,7 @@ void runStretch (Kr9Stretch* stretches, int numSamples) noexcept
                 float* writes[8];
                 for (int c = 0; c < 8; ++c)
                     writes[c] = stretches[ch].lines[c] + first;
-                storeCombs (delayed[ch], writes);
+                storeCombs (delayed[ch], combInput[ch] + half, writes);
             }
         }
 

@@ -128,14 +128,14 @@ inline void runSettledPair (Kr9Stretch& left, Kr9Stretch& right, int numSamples)
         rowsToSamples (rows);
         for (int k = 0; k < 8; ++k)
         {
-            // This sample's comb input for each channel, over that channel's lanes.
-            const __m512i pick = _mm512_setr_epi32 (k, k, k, k, 8 + k, 8 + k, 8 + k, 8 + k, k, k, k, k, 8 + k, 8 + k, 8 + k, 8 + k);
             state = _mm512_add_ps (_mm512_mul_ps (rows[k], oneMinusDamping), _mm512_mul_ps (state, damping));
-            rows[k] = _mm512_add_ps (_mm512_mul_ps (state, feedback), _mm512_permutexvar_ps (pick, combInput));
+            rows[k] = _mm512_mul_ps (state, feedback);
         }
         samplesToRows (rows);
+
+        // Back in comb rows every comb takes the same input samples.
         for (int c = 0; c < 8; ++c)
-            storePair (left.lines[c] + n, right.lines[c] + n, rows[c]);
+            storePair (left.lines[c] + n, right.lines[c] + n, _mm512_add_ps (rows[c], combInput));
 
         __m512 w = _mm512_mul_ps (sum, fifth);
         for (int p = 0; p < 4; ++p)

@@ -49,7 +49,7 @@ inline void loadCombs (const float* const* reads, Lanes* perSample, float* sum) 
         perSample[k] = { rows[k], rows[4 + k] };
 }
 
-inline void storeCombs (const Lanes* perSample, float* const* writes) noexcept
+inline void storeCombs (const Lanes* perSample, const float* combInput, float* const* writes) noexcept
 {
     __m128 rows[8];
     for (int k = 0; k < step; ++k)
@@ -59,8 +59,9 @@ inline void storeCombs (const Lanes* perSample, float* const* writes) noexcept
     }
     _MM_TRANSPOSE4_PS (rows[0], rows[1], rows[2], rows[3]);
     _MM_TRANSPOSE4_PS (rows[4], rows[5], rows[6], rows[7]);
+    const __m128 input = _mm_loadu_ps (combInput);
     for (int c = 0; c < 8; ++c)
-        _mm_storeu_ps (writes[c], rows[c]);
+        _mm_storeu_ps (writes[c], _mm_add_ps (rows[c], input));
 }
 
 #include "Kr9StretchKernelBody.h"
