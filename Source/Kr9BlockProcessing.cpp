@@ -42,7 +42,7 @@ struct Scratch
     float damping[glidingRun];
     float feedback[glidingRun];
     float level[glidingRun];
-    std::uint32_t wraps[settledRun / groupSize + 1];
+    std::uint32_t wraps[settledRun / groupSize + 2]; // a word per group, one after the last, and a spare
 };
 } // namespace
 
@@ -84,7 +84,8 @@ struct Kr9BlockAccess
     // (mirror) and the group that starts past it (wrap).
     static void openLines (Kr9Channel& ch, Kr9Stretch& s, std::uint32_t* wraps, int length) noexcept
     {
-        std::fill_n (wraps, length / groupSize + 1, 0u);
+        const int spare = length / groupSize + 1;
+        std::fill_n (wraps, spare, 0u);
         for (int i = 0; i < Kr9Stretch::numLines; ++i)
         {
             auto& l = line (ch, i);
@@ -94,12 +95,18 @@ struct Kr9BlockAccess
             s.lineStarts[i] = l.data();
             s.lineLengths[i] = size;
 
-            // Sample t of the run is the first at the line's start again.
-            for (int t = size - at; t < length; t += size)
-            {
-                wraps[t / groupSize] |= 1u << (Kr9Stretch::mirrorShift + i);
-                wraps[(t + groupSize - 1) / groupSize] |= 1u << (Kr9Stretch::wrapShift + i);
-            }
+            // Sample t of the run is the first at the line's start again. The
+            // first time is marked without a branch (a run without it marks
+            // the spare word past the run's), as whether it falls inside the
+            // run changes from run to run.
+            const auto mark = [&] (int t, bool inside) {
+                wraps[inside ? t / groupSize : spare] |= 1u << (Kr9Stretch::mirrorShift + i);
+                wraps[inside ? (t + groupSize - 1) / groupSize : spare] |= 1u << (Kr9Stretch::wrapShift + i);
+            };
+            const int first = size - at;
+            mark (first, first < length);
+            for (int t = first + size; t < length; t += size)
+                mark (t, true);
         }
         s.wraps = wraps;
     }
@@ -110,7 +117,14 @@ struct Kr9BlockAccess
         {
             const int size = (int) line (ch, i).size();
             int& at = position (ch, i);
-            at = (int) (((long long) at + length) % size);
+            at += length;
+            if (at >= size)
+            {
+                at -= size;
+                // Only a line shorter than the run goes round more than once.
+                if (at >= size)
+                    at %= size;
+            }
         }
     }
 
