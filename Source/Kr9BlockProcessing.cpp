@@ -42,7 +42,7 @@ struct Scratch
     float damping[glidingRun];
     float feedback[glidingRun];
     float level[glidingRun];
-    std::uint32_t wraps[settledRun / groupSize + 2]; // a word per group, one after the last, and a spare
+    std::uint32_t wraps[settledRun / groupSize + 1]; // a word per group, and a spare
 };
 } // namespace
 
@@ -79,13 +79,14 @@ struct Kr9BlockAccess
         return i < Kr9Channel::numCombs ? ch.combIndices[(std::size_t) i] : ch.allpassIndices[(std::size_t) (i - Kr9Channel::numCombs)];
     }
 
-    // Points the run at every line's current position and marks, for each
-    // time a line's end falls inside the run, the group that runs over it
-    // (mirror) and the group that starts past it (wrap).
+    // Points the run at every line's current position and marks, each time
+    // a line's end falls inside the run, the group that holds the line's last
+    // sample: it mirrors the line before and wraps it after. Where the end
+    // falls on a group boundary the mirror changes nothing but costs no test.
     static void openLines (Kr9Channel& ch, Kr9Stretch& s, std::uint32_t* wraps, int length) noexcept
     {
-        const int spare = length / groupSize + 1;
-        std::fill_n (wraps, spare, 0u);
+        const int spare = length / groupSize;
+        std::fill_n (wraps, spare + 1, 0u);
         for (int i = 0; i < Kr9Stretch::numLines; ++i)
         {
             auto& l = line (ch, i);
@@ -98,15 +99,13 @@ struct Kr9BlockAccess
             // Sample t of the run is the first at the line's start again. The
             // first time is marked without a branch (a run without it marks
             // the spare word past the run's), as whether it falls inside the
-            // run changes from run to run.
-            const auto mark = [&] (int t, bool inside) {
-                wraps[inside ? t / groupSize : spare] |= 1u << (Kr9Stretch::mirrorShift + i);
-                wraps[inside ? (t + groupSize - 1) / groupSize : spare] |= 1u << (Kr9Stretch::wrapShift + i);
-            };
+            // run changes from run to run. A line that ends with the run
+            // needs nothing: the position steps on past it.
+            const std::uint32_t bits = (1u | 1u << Kr9Stretch::wrapShift) << i;
             const int first = size - at;
-            mark (first, first < length);
+            wraps[first < length ? (first - 1) / groupSize : spare] |= bits;
             for (int t = first + size; t < length; t += size)
-                mark (t, true);
+                wraps[(t - 1) / groupSize] |= bits;
         }
         s.wraps = wraps;
     }

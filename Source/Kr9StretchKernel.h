@@ -14,17 +14,19 @@ struct Kr9Stretch
     static constexpr int numLines = 12; // the eight combs, then the four all-passes
     static constexpr int groupSize = 8;
 
-    // Bits of a group's wrap word: the line's first group of samples is
-    // copied past its end before the group (the group runs over the end) ...
-    static constexpr int mirrorShift = 0;
-    // ... and copied back, the line stepping back by its length, before the
-    // group (the previous group ran over the end, or this one starts on it).
+    // Bits of a group's wrap word, for a line whose end falls in the group
+    // or at its end: before the group the line's first samples are copied
+    // past its end, so the group can run over it ...
+    static constexpr unsigned mirrorBits = 0xfffu;
+    // ... and after it they are copied back and the line steps back by its
+    // length. Both come from the same word, so once a group's first test has
+    // gone one way the second is no surprise to the branch predictor.
     static constexpr int wrapShift = 16;
 
     float* lines[numLines];         // line + n addresses the run's sample n; stepped back on wraps
     float* lineStarts[numLines];
     int lineLengths[numLines];
-    const std::uint32_t* wraps;     // one word per group, and one after the last
+    const std::uint32_t* wraps;     // one word per group
     float* filterStates;            // the eight one-pole states, updated
     const float* oneMinusDamping;
     const float* damping;
@@ -35,19 +37,23 @@ struct Kr9Stretch
     bool sawNonFinite;              // out: set when a mixed sample was infinite or not a number
 };
 
-// Applies a group's wrap word; mirrors come first, so a line that ends
-// exactly on the group boundary (both bits) only steps back.
-static inline void kr9ApplyWraps (Kr9Stretch& s, std::uint32_t word) noexcept
+// Internal linkage: each instruction set's kernel compiles its own copy.
+static inline void kr9MirrorLines (Kr9Stretch& s, std::uint32_t word) noexcept
 {
     constexpr std::size_t bytes = sizeof (float) * Kr9Stretch::groupSize;
-    for (std::uint32_t mirrors = (word >> Kr9Stretch::mirrorShift) & 0xfffu; mirrors != 0; mirrors &= mirrors - 1)
+    for (std::uint32_t lines = word & Kr9Stretch::mirrorBits; lines != 0; lines &= lines - 1)
     {
-        const int i = __builtin_ctz (mirrors);
+        const int i = __builtin_ctz (lines);
         std::memcpy (s.lineStarts[i] + s.lineLengths[i], s.lineStarts[i], bytes);
     }
-    for (std::uint32_t wraps = (word >> Kr9Stretch::wrapShift) & 0xfffu; wraps != 0; wraps &= wraps - 1)
+}
+
+static inline void kr9WrapLines (Kr9Stretch& s, std::uint32_t word) noexcept
+{
+    constexpr std::size_t bytes = sizeof (float) * Kr9Stretch::groupSize;
+    for (std::uint32_t lines = word >> Kr9Stretch::wrapShift; lines != 0; lines &= lines - 1)
     {
-        const int i = __builtin_ctz (wraps);
+        const int i = __builtin_ctz (lines);
         std::memcpy (s.lineStarts[i], s.lineStarts[i] + s.lineLengths[i], bytes);
         s.lines[i] -= s.lineLengths[i];
     }

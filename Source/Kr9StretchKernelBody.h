@@ -53,9 +53,16 @@ void runStretch (Kr9Stretch* stretches, int numSamples) noexcept
 
     for (int n = 0; n < numSamples; n += 8)
     {
+        std::uint32_t words[NumChannels];
+        std::uint32_t anyWord = 0;
         for (int ch = 0; ch < NumChannels; ++ch)
-            if (const auto word = stretches[ch].wraps[n / 8])
-                kr9ApplyWraps (stretches[ch], word);
+        {
+            words[ch] = stretches[ch].wraps[n / 8];
+            anyWord |= words[ch];
+        }
+        if ((anyWord & Kr9Stretch::mirrorBits) != 0)
+            for (int ch = 0; ch < NumChannels; ++ch)
+                kr9MirrorLines (stretches[ch], words[ch]);
 
         float combSums[NumChannels][8];
         float combInput[NumChannels][8];
@@ -102,14 +109,14 @@ void runStretch (Kr9Stretch* stretches, int numSamples) noexcept
         for (int ch = 0; ch < NumChannels; ++ch)
             allpassesAndMix (stretches[ch], mul (loadLanes (combSums[ch]), fifth),
                              ConstantControls ? constantLevel[ch] : loadLanes (stretches[ch].level + n), n);
+
+        if ((anyWord >> Kr9Stretch::wrapShift) != 0)
+            for (int ch = 0; ch < NumChannels; ++ch)
+                kr9WrapLines (stretches[ch], words[ch]);
     }
 
     for (int ch = 0; ch < NumChannels; ++ch)
-    {
-        if (const auto word = stretches[ch].wraps[numSamples / 8])
-            kr9ApplyWraps (stretches[ch], word);
         storeLanes (stretches[ch].filterStates, state[ch]);
-    }
 }
 
 inline void dispatch (Kr9Stretch* stretches, int numChannels, int numSamples) noexcept

@@ -109,10 +109,13 @@ inline void runSettledPair (Kr9Stretch& left, Kr9Stretch& right, int numSamples)
 
     for (int n = 0; n < numSamples; n += 8)
     {
-        if (const auto word = left.wraps[n / 8])
-            kr9ApplyWraps (left, word);
-        if (const auto word = right.wraps[n / 8])
-            kr9ApplyWraps (right, word);
+        const std::uint32_t leftWord = left.wraps[n / 8];
+        const std::uint32_t rightWord = right.wraps[n / 8];
+        if (((leftWord | rightWord) & Kr9Stretch::mirrorBits) != 0)
+        {
+            kr9MirrorLines (left, leftWord);
+            kr9MirrorLines (right, rightWord);
+        }
 
         __m512 rows[8];
         for (int c = 0; c < 8; ++c)
@@ -161,11 +164,14 @@ inline void runSettledPair (Kr9Stretch& left, Kr9Stretch& right, int numSamples)
                 }
             }
         }
+
+        if (((leftWord | rightWord) >> Kr9Stretch::wrapShift) != 0)
+        {
+            kr9WrapLines (left, leftWord);
+            kr9WrapLines (right, rightWord);
+        }
     }
 
-    for (auto* s : { &left, &right })
-        if (const auto word = s->wraps[numSamples / 8])
-            kr9ApplyWraps (*s, word);
     storeCombLanes (left.filterStates, right.filterStates, state);
 }
 } // namespace pair512
