@@ -103,9 +103,11 @@ struct Kr9BlockAccess
             // needs nothing: the position steps on past it.
             const std::uint32_t bits = (1u | 1u << Kr9Stretch::wrapShift) << i;
             const int first = size - at;
-            wraps[first < length ? (first - 1) / groupSize : spare] |= bits;
-            for (int t = first + size; t < length; t += size)
-                wraps[(t - 1) / groupSize] |= bits;
+            const int inside = first < length;
+            wraps[spare + ((first - 1) / groupSize - spare) * inside] |= bits;
+            if (size < length)
+                for (int t = first + size; t < length; t += size)
+                    wraps[(t - 1) / groupSize] |= bits;
         }
         s.wraps = wraps;
     }
