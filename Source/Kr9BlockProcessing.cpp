@@ -42,7 +42,7 @@ struct Scratch
     float damping[glidingRun];
     float feedback[glidingRun];
     float level[glidingRun];
-    std::uint32_t wraps[settledRun / groupSize + 1]; // a word per group, and a spare
+    std::uint32_t wraps[settledRun / groupSize + Kr9Stretch::numLines]; // a word per group, and a spare per line
 };
 } // namespace
 
@@ -86,7 +86,7 @@ struct Kr9BlockAccess
     static void openLines (Kr9Channel& ch, Kr9Stretch& s, std::uint32_t* wraps, int length) noexcept
     {
         const int spare = length / groupSize;
-        std::fill_n (wraps, spare + 1, 0u);
+        std::fill_n (wraps, spare + Kr9Stretch::numLines, 0u);
         for (int i = 0; i < Kr9Stretch::numLines; ++i)
         {
             auto& l = line (ch, i);
@@ -98,13 +98,14 @@ struct Kr9BlockAccess
 
             // Sample t of the run is the first at the line's start again. The
             // first time is marked without a branch (a run without it marks
-            // the spare word past the run's), as whether it falls inside the
-            // run changes from run to run. A line that ends with the run
-            // needs nothing: the position steps on past it.
+            // a spare word of its own past the run's, so that lines do not
+            // wait on each other's marks), as whether it falls inside the run
+            // changes from run to run. A line that ends with the run needs
+            // nothing: the position steps on past it.
             const std::uint32_t bits = (1u | 1u << Kr9Stretch::wrapShift) << i;
             const int first = size - at;
             const int inside = first < length;
-            wraps[spare + ((first - 1) / groupSize - spare) * inside] |= bits;
+            wraps[spare + i + ((first - 1) / groupSize - spare - i) * inside] |= bits;
             if (size < length)
                 for (int t = first + size; t < length; t += size)
                     wraps[(t - 1) / groupSize] |= bits;
