@@ -102,13 +102,13 @@ struct Kr9BlockAccess
             // wait on each other's marks), as whether it falls inside the run
             // changes from run to run. A line that ends with the run needs
             // nothing: the position steps on past it.
-            const std::uint32_t bits = (1u | 1u << Kr9Stretch::wrapShift) << i;
+            const std::uint32_t bit = 1u << i;
             const int first = size - at;
             const int inside = first < length;
-            wraps[spare + i + ((first - 1) / groupSize - spare - i) * inside] |= bits;
+            wraps[spare + i + ((first - 1) / groupSize - spare - i) * inside] |= bit;
             if (size < length)
                 for (int t = first + size; t < length; t += size)
-                    wraps[(t - 1) / groupSize] |= bits;
+                    wraps[(t - 1) / groupSize] |= bit;
         }
         s.wraps = wraps;
     }

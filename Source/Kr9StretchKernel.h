@@ -14,19 +14,16 @@ struct Kr9Stretch
     static constexpr int numLines = 12; // the eight combs, then the four all-passes
     static constexpr int groupSize = 8;
 
-    // Bits of a group's wrap word, for a line whose end falls in the group
-    // or at its end: before the group the line's first samples are copied
-    // past its end, so the group can run over it ...
-    static constexpr unsigned mirrorBits = 0xfffu;
-    // ... and after it they are copied back and the line steps back by its
-    // length. Both come from the same word, so once a group's first test has
-    // gone one way the second is no surprise to the branch predictor.
-    static constexpr int wrapShift = 16;
-
     float* lines[numLines];         // line + n addresses the run's sample n; stepped back on wraps
     float* lineStarts[numLines];
     int lineLengths[numLines];
-    const std::uint32_t* wraps;     // one word per group
+    // One word per group, bit i set where line i's end falls in the group or
+    // at its end: before the group the line's first samples are copied past
+    // its end, so the group can run over it, and after it they are copied
+    // back and the line steps back by its length. Both steps test the same
+    // word, so once a group's first test has gone one way the second is no
+    // surprise to the branch predictor.
+    const std::uint32_t* wraps;
     float* filterStates;            // the eight one-pole states, updated
     const float* oneMinusDamping;
     const float* damping;
@@ -41,7 +38,7 @@ struct Kr9Stretch
 static inline void kr9MirrorLines (Kr9Stretch& s, std::uint32_t word) noexcept
 {
     constexpr std::size_t bytes = sizeof (float) * Kr9Stretch::groupSize;
-    for (std::uint32_t lines = word & Kr9Stretch::mirrorBits; lines != 0; lines &= lines - 1)
+    for (std::uint32_t lines = word; lines != 0; lines &= lines - 1)
     {
         const int i = __builtin_ctz (lines);
         std::memcpy (s.lineStarts[i] + s.lineLengths[i], s.lineStarts[i], bytes);
@@ -51,7 +48,7 @@ static inline void kr9MirrorLines (Kr9Stretch& s, std::uint32_t word) noexcept
 static inline void kr9WrapLines (Kr9Stretch& s, std::uint32_t word) noexcept
 {
     constexpr std::size_t bytes = sizeof (float) * Kr9Stretch::groupSize;
-    for (std::uint32_t lines = word >> Kr9Stretch::wrapShift; lines != 0; lines &= lines - 1)
+    for (std::uint32_t lines = word; lines != 0; lines &= lines - 1)
     {
         const int i = __builtin_ctz (lines);
         std::memcpy (s.lineStarts[i], s.lineStarts[i] + s.lineLengths[i], bytes);

@@ -60,7 +60,7 @@ void runStretch (Kr9Stretch* stretches, int numSamples) noexcept
             words[ch] = stretches[ch].wraps[n / 8];
             anyWord |= words[ch];
         }
-        if ((anyWord & Kr9Stretch::mirrorBits) != 0)
+        if (anyWord != 0)
             for (int ch = 0; ch < NumChannels; ++ch)
                 kr9MirrorLines (stretches[ch], words[ch]);
 
@@ -110,7 +110,7 @@ void runStretch (Kr9Stretch* stretches, int numSamples) noexcept
             allpassesAndMix (stretches[ch], mul (loadLanes (combSums[ch]), fifth),
                              ConstantControls ? constantLevel[ch] : loadLanes (stretches[ch].level + n), n);
 
-        if ((anyWord >> Kr9Stretch::wrapShift) != 0)
+        if (anyWord != 0)
             for (int ch = 0; ch < NumChannels; ++ch)
                 kr9WrapLines (stretches[ch], words[ch]);
     }

@@ -111,7 +111,7 @@ inline void runSettledPair (Kr9Stretch& left, Kr9Stretch& right, int numSamples)
     {
         const std::uint32_t leftWord = left.wraps[n / 8];
         const std::uint32_t rightWord = right.wraps[n / 8];
-        if (((leftWord | rightWord) & Kr9Stretch::mirrorBits) != 0)
+        if ((leftWord | rightWord) != 0)
         {
             kr9MirrorLines (left, leftWord);
             kr9MirrorLines (right, rightWord);
@@ -165,7 +165,7 @@ inline void runSettledPair (Kr9Stretch& left, Kr9Stretch& right, int numSamples)
             }
         }
 
-        if (((leftWord | rightWord) >> Kr9Stretch::wrapShift) != 0)
+        if ((leftWord | rightWord) != 0)
         {
             kr9WrapLines (left, leftWord);
             kr9WrapLines (right, rightWord);
