@@ -29,3 +29,14 @@ function(kr9_add_host_juce_library name)
         C_VISIBILITY_PRESET hidden
         CXX_VISIBILITY_PRESET hidden)
 endfunction()
+
+# The framework's code is not ours to fix: its headers are read as system
+# headers (so their warnings do not show where our code includes them) and its
+# own source files compile without warnings. The build then shows the
+# project's own warnings and nothing else. Called at the top level after the
+# engine is added, so the engine still cannot see the framework's headers.
+function(kr9_quiet_framework)
+    include_directories(SYSTEM "${JUCE_MODULES_DIR}")
+    file(GLOB_RECURSE sources "${JUCE_MODULES_DIR}/*.cpp" "${JUCE_MODULES_DIR}/*.c")
+    set_source_files_properties(${sources} PROPERTIES COMPILE_OPTIONS "-w")
+endfunction()

@@ -1,6 +1,6 @@
 #include "CliFixture.h"
 
-#include <Kr9Channel.h>
+#include "Kr9Channel.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "StateStore.h"
 #include "StateTextCheck.h"
 
 #include <array>
@@ -60,7 +61,7 @@ inline std::string checkLegal (const std::array<float, 4>& v)
     return {};
 }
 
-// Restores the blob and returns what went wrong, or an empty string. A blob
+// Restores the blob through the state store and returns what went wrong, or an empty string. A blob
 // that is not a document with the parameter state's root changes nothing; any
 // other leaves legal values behind, and its state saves back identically.
 inline std::string checkRestore (Kr9Processor& processor, const void* data, int size)
@@ -77,8 +78,11 @@ inline std::string checkRestore (Kr9Processor& processor, const void* data, int 
         acceptable = xml != nullptr && xml->hasTagName (processor.parameters.state.getType());
     }
 
-    processor.setStateInformation (data, size);
+    const bool restored = kr9::restoreState (processor.parameters, data, size);
     const auto after = rawValues (processor);
+
+    if (restored != acceptable)
+        return restored ? "a blob that is not state was restored" : "a state document was refused";
 
     if (! acceptable)
     {

@@ -4,7 +4,7 @@
 // writing any; only the comb filters' one-pole recurrence stays serial, with
 // one comb per lane.
 #include "Kr9Channel.h"
-#include "Kr9StretchKernel.h"
+#include "kernels/Kr9StretchKernel.h"
 
 #include <algorithm>
 #include <atomic>

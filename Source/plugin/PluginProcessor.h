@@ -49,9 +49,6 @@ public:
     double getCurrentSampleRate() const noexcept { return currentSampleRate; }
 
 private:
-    void keepParametersTheDocumentDoesNotName (juce::ValueTree& restored) const;
-    void restoreValuesAsNumbers (juce::ValueTree& restored) const;
-
     std::atomic<float>* decayParam = nullptr;
     std::atomic<float>* toneParam = nullptr;
     std::atomic<float>* levelParam = nullptr;

@@ -32,7 +32,7 @@ inline __m512 perChannel (float left, float right) noexcept
 {
     const __m128 l = _mm_set1_ps (left), r = _mm_set1_ps (right);
     const __m256 lr = _mm256_insertf128_ps (_mm256_castps128_ps256 (l), r, 1);
-    return _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castps_pd (_mm512_castps256_ps512 (lr)), _mm256_castps_pd (lr), 1));
+    return _mm512_castpd_ps (_mm512_broadcast_f64x4 (_mm256_castps_pd (lr)));
 }
 
 // Eight filter states per channel into comb-lane order, and back.

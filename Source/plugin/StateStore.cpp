@@ -1,0 +1,105 @@
+#include "StateStore.h"
+
+#include "StateTextCheck.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace kr9
+{
+namespace
+{
+// A state value as a number, read the way the framework reads one (leading
+// spaces and a sign, then the longest number at the front, 0 if there is none)
+// but without the framework's integer overflow on long exponents. A number
+// outside the double range, either way, reads as infinite, so it is ignored
+// like other values that are not finite.
+float readValue (const juce::String& text)
+{
+    const auto utf8 = text.trimStart().toStdString();
+    const char* first = utf8.c_str();
+    const char* const last = first + utf8.size();
+
+    if (first != last && *first == '+')
+        ++first;
+
+    double value = 0.0;
+    const auto result = std::from_chars (first, last, value);
+
+    if (result.ec == std::errc::result_out_of_range)
+        return std::numeric_limits<float>::infinity();
+
+    return result.ec == std::errc() ? (float) value : 0.0f;
+}
+
+float currentValue (const juce::RangedAudioParameter& parameter)
+{
+    return parameter.convertFrom0to1 (parameter.getValue());
+}
+
+// The parameter state would take "nan" or "inf" as it reads and pass NaN on to
+// the audio, and would keep text that only reads as a number (and save it back
+// changed). A value that names a parameter is stored as the number it reads
+// as; one that is not a finite number keeps the current value, as if the
+// document did not name the parameter.
+void storeValuesAsNumbers (const juce::AudioProcessorValueTreeState& parameters, juce::ValueTree& restored)
+{
+    for (auto child : restored)
+    {
+        const auto* ranged = parameters.getParameter (child.getProperty ("id").toString());
+
+        if (ranged == nullptr || ! child.hasProperty ("value"))
+            continue;
+
+        const auto value = readValue (child.getProperty ("value").toString());
+        child.setProperty ("value", std::isfinite (value) ? value : currentValue (*ranged), nullptr);
+    }
+}
+
+// The parameter state would reset a parameter that the document does not name
+// to its default; a partial document must leave it as it is.
+void keepParametersTheDocumentDoesNotName (const juce::AudioProcessorValueTreeState& parameters,
+                                           juce::ValueTree& restored)
+{
+    for (auto* parameter : parameters.processor.getParameters())
+    {
+        const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter);
+
+        if (ranged == nullptr || restored.getChildWithProperty ("id", ranged->paramID).isValid())
+            continue;
+
+        juce::ValueTree child ("PARAM");
+        child.setProperty ("id", ranged->paramID, nullptr);
+        child.setProperty ("value", currentValue (*ranged), nullptr);
+        restored.appendChild (child, nullptr);
+    }
+}
+} // namespace
+
+void saveState (juce::AudioProcessorValueTreeState& parameters, juce::MemoryBlock& destination)
+{
+    const auto xml = parameters.copyState().createXml();
+    juce::AudioProcessor::copyXmlToBinary (*xml, destination);
+}
+
+bool restoreState (juce::AudioProcessorValueTreeState& parameters, const void* data, int sizeInBytes)
+{
+    if (! stateTextIsSafeToRead (data, sizeInBytes))
+        return false;
+
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+        return false;
+
+    // A value tree keeps an attribute that a document gives twice, reads the
+    // first and saves the last; one pass through XML leaves one of each.
+    auto restored = juce::ValueTree::fromXml (*juce::ValueTree::fromXml (*xml).createXml());
+    storeValuesAsNumbers (parameters, restored);
+    keepParametersTheDocumentDoesNotName (parameters, restored);
+    parameters.replaceState (restored);
+    return true;
+}
+} // namespace kr9
