@@ -9,6 +9,7 @@ packages=(
   libasound2-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
   libxcomposite-dev libfreetype-dev libfontconfig1-dev libgl-dev
   libflac-dev libvorbis-dev libogg-dev
+  libjack-jackd2-dev liblilv-dev lilv-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils x11-xserver-utils
   fonts-dejavu-core fontconfig

@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the plug-in and the kr9 host, installs the
-# bundle where VST3 hosts look for it (~/.vst3), shows what a host sees of it,
-# and renders a short demo through it.
+# bundles where VST3 and LV2 hosts look for them (~/.vst3, ~/.lv2), shows what
+# a host sees of the plug-in, and renders a short demo through it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/build.sh --target KR9Reverb_VST3 kr9
+bash tools/build.sh --target KR9Reverb_VST3 KR9Reverb_LV2 kr9
 
-bundle="KR-9 Reverb.vst3"
-mkdir -p ~/.vst3
-rm -rf ~/.vst3/"$bundle"
-cp -r "build/KR9Reverb_artefacts/Release/VST3/$bundle" ~/.vst3/
-echo "Installed: $HOME/.vst3/$bundle"
+install_bundle() { # <format folder> <bundle> <destination>
+  mkdir -p "$3"
+  rm -rf "${3:?}/$2"
+  cp -r "build/KR9Reverb_artefacts/Release/$1/$2" "$3/"
+  echo "Installed: $3/$2"
+}
+install_bundle VST3 "KR-9 Reverb.vst3" ~/.vst3
+install_bundle LV2 "KR-9 Reverb.lv2" ~/.lv2
 echo
 
 kr9=build/tools/kr9/kr9
