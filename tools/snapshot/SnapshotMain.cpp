@@ -1,10 +1,12 @@
 // kr9-snapshot: paints the plug-in's own editor into an image, without a display,
 // and writes it as PNG.
 //
-//   kr9-snapshot OUT.png [--bypass] [--decay X] [--tone X] [--level X] [--scale N]
+//   kr9-snapshot OUT.png [--bypass] [--decay X] [--tone X] [--level X] [--scale N | --icon SIZE]
 //
 // Knob values are in the parameters' natural range, 0 to 1. --scale paints the
 // 280 by 400 face at N times the pixels (1 to 4, default 1) for close inspection.
+// --icon paints the whole face into a transparent SIZE by SIZE square (16 to
+// 1024), at its full height and centred, for the desktop app's icons.
 
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
@@ -17,7 +19,7 @@ namespace
     int usage (const char* message)
     {
         std::cerr << "kr9-snapshot: " << message << "\n"
-                  << "usage: kr9-snapshot OUT.png [--bypass] [--decay X] [--tone X] [--level X] [--scale N]\n";
+                  << "usage: kr9-snapshot OUT.png [--bypass] [--decay X] [--tone X] [--level X] [--scale N | --icon SIZE]\n";
         return 2;
     }
 
@@ -30,10 +32,32 @@ namespace
         return value >= 0.0f && value <= 1.0f;
     }
 
+    bool parseWhole (const juce::String& text, int low, int high, int& value)
+    {
+        if (! text.containsOnly ("0123456789") || text.isEmpty() || text.length() > 5)
+            return false;
+
+        value = text.getIntValue();
+        return value >= low && value <= high;
+    }
+
     void setParameter (Kr9Processor& processor, const juce::String& id, float plainValue)
     {
         auto* parameter = processor.parameters.getParameter (id);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+    }
+
+    // Painted as vectors at the icon's own size rather than scaled down from a
+    // snapshot, so the small sizes stay sharp.
+    juce::Image paintIcon (juce::Component& face, int size)
+    {
+        juce::Image icon (juce::Image::ARGB, size, size, true);
+        juce::Graphics g (icon);
+        const auto scale = (float) size / (float) face.getHeight();
+        const auto left = ((float) size - scale * (float) face.getWidth()) * 0.5f;
+        g.addTransform (juce::AffineTransform::scale (scale).translated (left, 0.0f));
+        face.paintEntireComponent (g, true);
+        return icon;
     }
 } // namespace
 
@@ -42,6 +66,7 @@ int main (int argc, char* argv[])
     juce::String outPath;
     bool bypass = false;
     int scale = 1;
+    int iconSize = 0;
     std::vector<std::pair<juce::String, float>> knobs;
 
     for (int i = 1; i < argc; ++i)
@@ -63,10 +88,15 @@ int main (int argc, char* argv[])
         }
         else if (arg == "--scale")
         {
-            const juce::String text (i + 1 < argc ? argv[i + 1] : "");
-            scale = text.getIntValue();
-            if (! text.containsOnly ("0123456789") || scale < 1 || scale > 4)
+            if (i + 1 >= argc || ! parseWhole (argv[i + 1], 1, 4, scale))
                 return usage ("the scale must be a whole number from 1 to 4");
+
+            ++i;
+        }
+        else if (arg == "--icon")
+        {
+            if (i + 1 >= argc || ! parseWhole (argv[i + 1], 16, 1024, iconSize))
+                return usage ("the icon size must be a whole number of pixels from 16 to 1024");
 
             ++i;
         }
@@ -83,6 +113,9 @@ int main (int argc, char* argv[])
     if (outPath.isEmpty())
         return usage ("no output file given");
 
+    if (iconSize > 0 && scale != 1)
+        return usage ("--scale and --icon do not go together");
+
     juce::ScopedJuceInitialiser_GUI gui;
 
     Kr9Processor processor;
@@ -94,7 +127,8 @@ int main (int argc, char* argv[])
     {
         // Built the way a host builds it; gone again before the processor.
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-        image = editor->createComponentSnapshot (editor->getLocalBounds(), true, (float) scale);
+        image = iconSize > 0 ? paintIcon (*editor, iconSize)
+                             : editor->createComponentSnapshot (editor->getLocalBounds(), true, (float) scale);
     }
 
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (outPath);
