@@ -1,4 +1,5 @@
 #include "Kr9Channel.h"
+#include "kernels/Kr9StretchKernel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,6 +59,9 @@ float Kr9Channel::softClip (float y) noexcept
     const float clipped = 0.85f + 0.15f * std::tanh ((magnitude - 0.85f) / 0.15f);
     return y < 0.0f ? -clipped : clipped;
 }
+
+// The kernels' way to the exact clipper.
+float kr9SoftClip (float y) noexcept { return Kr9Channel::softClip (y); }
 
 float Kr9Channel::smoothingCoefficient (float sampleRate) noexcept
 {

@@ -32,14 +32,14 @@ inline void allpassesAndMix (Kr9Stretch& s, Lanes w, Lanes level, int n) noexcep
     }
 }
 
-template <int NumChannels, bool ConstantControls>
+template <std::size_t NumChannels, bool ConstantControls>
 void runStretch (Kr9Stretch* stretches, int numSamples) noexcept
 {
     // With settled controls every sample has the same values: broadcast once.
     Lanes constantOneMinusDamping[NumChannels], constantDamping[NumChannels], constantFeedback[NumChannels];
     Lanes constantLevel[NumChannels];
     Lanes state[NumChannels];
-    for (int ch = 0; ch < NumChannels; ++ch)
+    for (std::size_t ch = 0; ch < NumChannels; ++ch)
     {
         constantLevel[ch] = broadcast (stretches[ch].level[0]);
         constantOneMinusDamping[ch] = broadcast (stretches[ch].oneMinusDamping[0]);
@@ -55,18 +55,18 @@ void runStretch (Kr9Stretch* stretches, int numSamples) noexcept
     {
         std::uint32_t words[NumChannels];
         std::uint32_t anyWord = 0;
-        for (int ch = 0; ch < NumChannels; ++ch)
+        for (std::size_t ch = 0; ch < NumChannels; ++ch)
         {
             words[ch] = stretches[ch].wraps[n / 8];
             anyWord |= words[ch];
         }
         if (anyWord != 0)
-            for (int ch = 0; ch < NumChannels; ++ch)
+            for (std::size_t ch = 0; ch < NumChannels; ++ch)
                 kr9MirrorLines (stretches[ch], words[ch]);
 
         float combSums[NumChannels][8];
         float combInput[NumChannels][8];
-        for (int ch = 0; ch < NumChannels; ++ch)
+        for (std::size_t ch = 0; ch < NumChannels; ++ch)
             storeLanes (combInput[ch], mul (loadLanes (stretches[ch].samples + n), halfGain));
 
         for (int half = 0; half < 8; half += step)
@@ -74,7 +74,7 @@ void runStretch (Kr9Stretch* stretches, int numSamples) noexcept
             const int first = n + half;
             Lanes delayed[NumChannels][step];
 
-            for (int ch = 0; ch < NumChannels; ++ch)
+            for (std::size_t ch = 0; ch < NumChannels; ++ch)
             {
                 const float* reads[8];
                 for (int c = 0; c < 8; ++c)
@@ -85,7 +85,7 @@ void runStretch (Kr9Stretch* stretches, int numSamples) noexcept
             // The channels' recurrences interleave so one hides the other's latency.
             for (int k = 0; k < step; ++k)
             {
-                for (int ch = 0; ch < NumChannels; ++ch)
+                for (std::size_t ch = 0; ch < NumChannels; ++ch)
                 {
                     const auto& s = stretches[ch];
                     const int i = first + k;
@@ -97,7 +97,7 @@ void runStretch (Kr9Stretch* stretches, int numSamples) noexcept
                 }
             }
 
-            for (int ch = 0; ch < NumChannels; ++ch)
+            for (std::size_t ch = 0; ch < NumChannels; ++ch)
             {
                 float* writes[8];
                 for (int c = 0; c < 8; ++c)
@@ -106,16 +106,16 @@ void runStretch (Kr9Stretch* stretches, int numSamples) noexcept
             }
         }
 
-        for (int ch = 0; ch < NumChannels; ++ch)
+        for (std::size_t ch = 0; ch < NumChannels; ++ch)
             allpassesAndMix (stretches[ch], mul (loadLanes (combSums[ch]), fifth),
                              ConstantControls ? constantLevel[ch] : loadLanes (stretches[ch].level + n), n);
 
         if (anyWord != 0)
-            for (int ch = 0; ch < NumChannels; ++ch)
+            for (std::size_t ch = 0; ch < NumChannels; ++ch)
                 kr9WrapLines (stretches[ch], words[ch]);
     }
 
-    for (int ch = 0; ch < NumChannels; ++ch)
+    for (std::size_t ch = 0; ch < NumChannels; ++ch)
         storeLanes (stretches[ch].filterStates, state[ch]);
 }
 

@@ -27,28 +27,60 @@ inline void storePair (float* left, float* right, __m512 v) noexcept
     _mm256_storeu_ps (right, _mm256_castpd_ps (_mm512_extractf64x4_pd (_mm512_castps_pd (v), 1)));
 }
 
+// The set-up below goes through memory: it runs once per stretch, and the
+// register forms of these moves trip GCC 12's uninitialised-value warnings
+// inside its own intrinsics.
+
 // One value per channel, spread over that channel's lanes in comb order.
 inline __m512 perChannel (float left, float right) noexcept
 {
-    const __m128 l = _mm_set1_ps (left), r = _mm_set1_ps (right);
-    const __m256 lr = _mm256_insertf128_ps (_mm256_castps128_ps256 (l), r, 1);
-    return _mm512_castpd_ps (_mm512_broadcast_f64x4 (_mm256_castps_pd (lr)));
+    alignas (64) float lanes[16];
+    for (int q = 0; q < 16; q += 8)
+        for (int k = 0; k < 4; ++k)
+        {
+            lanes[q + k] = left;
+            lanes[q + 4 + k] = right;
+        }
+    return _mm512_load_ps (lanes);
 }
 
 // Eight filter states per channel into comb-lane order, and back.
 inline __m512 combLanes (const float* left, const float* right) noexcept
 {
-    const __m256 low = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (left)), _mm_loadu_ps (right), 1);
-    const __m256 high = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (left + 4)), _mm_loadu_ps (right + 4), 1);
-    return _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castps_pd (_mm512_castps256_ps512 (low)), _mm256_castps_pd (high), 1));
+    alignas (64) float lanes[16];
+    for (int k = 0; k < 4; ++k)
+    {
+        lanes[k] = left[k];
+        lanes[4 + k] = right[k];
+        lanes[8 + k] = left[4 + k];
+        lanes[12 + k] = right[4 + k];
+    }
+    return _mm512_load_ps (lanes);
 }
 
 inline void storeCombLanes (float* left, float* right, __m512 v) noexcept
 {
-    _mm_storeu_ps (left, _mm512_extractf32x4_ps (v, 0));
-    _mm_storeu_ps (right, _mm512_extractf32x4_ps (v, 1));
-    _mm_storeu_ps (left + 4, _mm512_extractf32x4_ps (v, 2));
-    _mm_storeu_ps (right + 4, _mm512_extractf32x4_ps (v, 3));
+    alignas (64) float lanes[16];
+    _mm512_store_ps (lanes, v);
+    for (int k = 0; k < 4; ++k)
+    {
+        left[k] = lanes[k];
+        right[k] = lanes[4 + k];
+        left[4 + k] = lanes[8 + k];
+        right[4 + k] = lanes[12 + k];
+    }
+}
+
+// One value per channel: the left's in the low eight lanes, the right's in the high.
+inline __m512 perHalf (float left, float right) noexcept
+{
+    alignas (64) float lanes[16];
+    for (int k = 0; k < 8; ++k)
+    {
+        lanes[k] = left;
+        lanes[8 + k] = right;
+    }
+    return _mm512_load_ps (lanes);
 }
 
 // Within each 128-bit lane, a 4x4 transpose across four registers; it is its
@@ -100,8 +132,7 @@ inline void runSettledPair (Kr9Stretch& left, Kr9Stretch& right, int numSamples)
     const __m512 oneMinusDamping = perChannel (left.oneMinusDamping[0], right.oneMinusDamping[0]);
     const __m512 damping = perChannel (left.damping[0], right.damping[0]);
     const __m512 feedback = perChannel (left.feedback[0], right.feedback[0]);
-    const __m512 level = _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castps_pd (_mm512_castps256_ps512 (_mm256_set1_ps (left.level[0]))),
-                                                               _mm256_castps_pd (_mm256_set1_ps (right.level[0])), 1));
+    const __m512 level = perHalf (left.level[0], right.level[0]);
     const __m512 half = _mm512_set1_ps (0.5f);
     const __m512 fifth = _mm512_set1_ps (0.2f);
     const __m512 knee = _mm512_set1_ps (0.85f);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Kr9Channel.h"
+
+// What the block steps reach inside a channel. Lines are numbered as the
+// kernels number them: the eight combs, then the four all-passes.
+struct Kr9BlockAccess
+{
+    static Kr9DelayLine& line (Kr9Channel& ch, int i) noexcept
+    {
+        return i < Kr9Channel::numCombs ? ch.combBuffers[(std::size_t) i] : ch.allpassBuffers[(std::size_t) (i - Kr9Channel::numCombs)];
+    }
+
+    static int& position (Kr9Channel& ch, int i) noexcept
+    {
+        return i < Kr9Channel::numCombs ? ch.combIndices[(std::size_t) i] : ch.allpassIndices[(std::size_t) (i - Kr9Channel::numCombs)];
+    }
+
+    static float* filterStates (Kr9Channel& ch) noexcept { return ch.combFilterStates.data(); }
+    static float& smoothedDecay (Kr9Channel& ch) noexcept { return ch.smoothedDecay; }
+    static float& smoothedTone (Kr9Channel& ch) noexcept { return ch.smoothedTone; }
+    static float& smoothedLevel (Kr9Channel& ch) noexcept { return ch.smoothedLevel; }
+
+    static float smoothingCoefficient (Kr9Channel& ch, float sampleRate) noexcept { return ch.smoothingCoefficient (sampleRate); }
+
+    static float processSample (Kr9Channel& ch, float x, float decay, float tone, float level, float coefficient) noexcept
+    {
+        return ch.processSample (x, decay, tone, level, coefficient);
+    }
+};
