@@ -1,5 +1,7 @@
-# One static library of JUCE modules with VST3 hosting and the audio file
-# formats, compiled once and linked by every host program and hosted test.
+# One static library of JUCE modules with VST3 and LV2 hosting and the audio
+# file formats, compiled once and linked by every host program and hosted
+# test. The LV2 hosting compiles its own copy of lilv, serd and sord with C
+# linkage, so nothing linking this library may link the system's lilv too.
 function(kr9_add_host_juce_library name)
     add_library(${name} STATIC)
     pkg_check_modules(KR9_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
@@ -15,6 +17,7 @@ function(kr9_add_host_juce_library name)
     target_compile_definitions(${name}
         PUBLIC
             JUCE_PLUGINHOST_VST3=1
+            JUCE_PLUGINHOST_LV2=1
             JUCE_WEB_BROWSER=0
             JUCE_USE_CURL=0
             JUCE_STANDALONE_APPLICATION=1

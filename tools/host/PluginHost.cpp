@@ -1,28 +1,18 @@
 #include "PluginHost.h"
 
+#include "Lv2Bundle.h"
+
 namespace kr9host
 {
-std::unique_ptr<LoadedPlugin> loadBundle (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error)
+namespace
 {
-    if (! bundle.exists())
-    {
-        error = "no plug-in bundle at " + bundle.getFullPathName();
-        return {};
-    }
-
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, bundle.getFullPathName());
-
-    if (types.isEmpty())
-    {
-        error = "not a loadable VST3 bundle: " + bundle.getFullPathName();
-        return {};
-    }
-
+std::unique_ptr<LoadedPlugin> instantiate (std::unique_ptr<juce::AudioPluginFormat> format, const juce::PluginDescription& description,
+                                           double sampleRate, int blockSize, juce::String& error)
+{
     auto loaded = std::make_unique<LoadedPlugin>();
-    loaded->description = *types.getFirst();
-    loaded->instance = format.createInstanceFromDescription (loaded->description, sampleRate, blockSize, error);
+    loaded->description = description;
+    loaded->instance = format->createInstanceFromDescription (description, sampleRate, blockSize, error);
+    loaded->format = std::move (format);
 
     if (loaded->instance == nullptr)
     {
@@ -32,6 +22,57 @@ std::unique_ptr<LoadedPlugin> loadBundle (const juce::File& bundle, double sampl
     }
 
     return loaded;
+}
+
+std::unique_ptr<LoadedPlugin> loadVst3 (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error)
+{
+    auto format = std::make_unique<juce::VST3PluginFormat>();
+    juce::OwnedArray<juce::PluginDescription> types;
+    format->findAllTypesForFile (types, bundle.getFullPathName());
+
+    if (types.isEmpty())
+    {
+        error = "not a loadable VST3 bundle: " + bundle.getFullPathName();
+        return {};
+    }
+
+    return instantiate (std::move (format), *types.getFirst(), sampleRate, blockSize, error);
+}
+
+std::unique_ptr<LoadedPlugin> loadLv2 (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error)
+{
+    auto format = std::make_unique<juce::LV2PluginFormat>();
+    const auto uri = findLv2PluginUri (*format, bundle, error);
+
+    if (uri.isEmpty())
+        return {};
+
+    juce::OwnedArray<juce::PluginDescription> types;
+    format->findAllTypesForFile (types, uri);
+
+    if (types.isEmpty())
+    {
+        error = "not a loadable LV2 bundle: " + bundle.getFullPathName();
+        return {};
+    }
+
+    const ScopedLv2Diagnostics quiet;
+    return instantiate (std::move (format), *types.getFirst(), sampleRate, blockSize, error);
+}
+} // namespace
+
+std::unique_ptr<LoadedPlugin> loadBundle (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error)
+{
+    if (! bundle.exists())
+    {
+        error = "no plug-in bundle at " + bundle.getFullPathName();
+        return {};
+    }
+
+    if (bundle.hasFileExtension ("lv2"))
+        return loadLv2 (bundle, sampleRate, blockSize, error);
+
+    return loadVst3 (bundle, sampleRate, blockSize, error);
 }
 
 juce::File defaultInstalledBundle()
