@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils x11-xserver-utils
   fonts-dejavu-core fontconfig
+  dpkg-dev lintian help2man
   clang libclang-rt-14-dev
 )
 
