@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the plug-in and the kr9 host, installs the
 # bundles where VST3 and LV2 hosts look for them (~/.vst3, ~/.lv2), shows what
-# a host sees of the plug-in, and renders a short demo through it.
+# a host sees of the plug-in, renders a short demo through it, builds the
+# Debian package and says how to start the standalone app and install it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,3 +28,14 @@ mkdir -p demo
 echo
 echo "Demo: $PWD/demo/dry.wav (dry), $PWD/demo/wet.wav (through the pedal),"
 echo "      $PWD/demo/impulse.wav and $PWD/demo/impulse.png (impulse response and its plot)"
+
+echo
+echo "Building the Debian package..."
+deb=$(bash tools/package.sh build)
+echo
+echo "Standalone app: \"$PWD/build/KR9Reverb_artefacts/Release/Standalone/KR-9 Reverb\""
+echo "Debian package: $deb"
+sudo="sudo "; [ "$(id -u)" -ne 0 ] || sudo=""
+echo "  install it with:  ${sudo}apt install $deb"
+echo "  then start the app as kr9-reverb (or KR-9 Reverb in the desktop's menu);"
+echo "  DAWs find the plug-in in /usr/lib/vst3 and /usr/lib/lv2, and 'man kr9' documents kr9."
