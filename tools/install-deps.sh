@@ -11,6 +11,7 @@ packages=(
   libflac-dev libvorbis-dev libogg-dev
   libjack-jackd2-dev liblilv-dev lilv-utils
   libgtest-dev libgmock-dev libbenchmark-dev
+  libcli11-dev
   xvfb xauth x11-utils x11-xserver-utils
   fonts-dejavu-core fontconfig
   dpkg-dev lintian help2man

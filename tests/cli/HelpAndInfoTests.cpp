@@ -9,24 +9,60 @@ bool contains (const std::string& text, const std::string& part)
     return text.find (part) != std::string::npos;
 }
 
-class Help : public ::testing::TestWithParam<std::vector<std::string>>
+struct HelpCase
+{
+    const char* name;
+    std::vector<std::string> arguments;
+    std::vector<std::string> shown, notShown;
+};
+
+void PrintTo (const HelpCase& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<std::string> everything { "Usage: kr9 info [BUNDLE]", "kr9 render IN OUT", "kr9 impulse OUT.wav", "kr9 demo OUT.wav",
+                                            "--decay X", "--tone X", "--level X", "--bypass", "--block N", "--tail auto|SECONDS",
+                                            "--rate R", "--plot OUT.png", "--seconds S", "--plugin PATH", "--version" };
+
+// The program's help lists every command and option; a command's help shows
+// that command's usage and options and no other command's.
+const HelpCase helpCases[] {
+    { "Long", { "--help" }, everything, {} },
+    { "Short", { "-h" }, everything, {} },
+    { "Word", { "help" }, everything, {} },
+    { "Info", { "info", "--help" }, { "Usage: kr9 info [BUNDLE]", "--plugin PATH" }, { "--decay", "--rate", "kr9 render" } },
+    { "Render", { "render", "--help" },
+      { "Usage: kr9 render IN OUT", "--plugin PATH", "--decay X", "--tone X", "--level X", "--bypass", "--block N", "--tail auto|SECONDS" },
+      { "--rate", "--plot", "--seconds", "kr9 impulse" } },
+    { "RenderAfterItsArguments", { "render", "in.wav", "out.wav", "-h" }, { "Usage: kr9 render IN OUT" }, { "kr9 impulse" } },
+    { "Impulse", { "impulse", "--help" }, { "Usage: kr9 impulse OUT.wav", "--decay X", "--rate R", "--plot OUT.png" }, { "--seconds" } },
+    { "Demo", { "demo", "--help" }, { "Usage: kr9 demo OUT.wav", "--rate R", "--seconds S" }, { "--plugin", "--decay" } },
+};
+
+class Help : public ::testing::TestWithParam<HelpCase>
 {
 };
 
-TEST_P (Help, ListsEveryCommandAndOption)
+TEST_P (Help, ShowsItsCommandsAndOptions)
 {
-    const auto run = runKr9 (GetParam());
+    const auto run = runKr9 (GetParam().arguments);
     ASSERT_EQ (run.exitCode, 0) << run.err;
     EXPECT_EQ (run.err, "");
 
-    for (const char* part : { "kr9 info [BUNDLE]", "kr9 render IN OUT", "kr9 impulse OUT.wav", "kr9 demo OUT.wav", "--decay X", "--tone X",
-                              "--level X", "--bypass", "--block N", "--tail auto|SECONDS", "--rate R", "--plot OUT.png", "--plugin PATH" })
+    for (const auto& part : GetParam().shown)
         EXPECT_TRUE (contains (run.out, part)) << "missing '" << part << "' in:\n" << run.out;
+    for (const auto& part : GetParam().notShown)
+        EXPECT_FALSE (contains (run.out, part)) << "unexpected '" << part << "' in:\n" << run.out;
 }
 
-INSTANTIATE_TEST_SUITE_P (Spellings, Help,
-                          ::testing::Values (std::vector<std::string> { "--help" }, std::vector<std::string> { "-h" },
-                                             std::vector<std::string> { "help" }, std::vector<std::string> { "render", "--help" }));
+INSTANTIATE_TEST_SUITE_P (Cases, Help, ::testing::ValuesIn (helpCases), [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+// The first line is what help2man reads the name and version from.
+TEST (Version, NamesTheProgramAndProduct)
+{
+    const auto run = runKr9 ({ "--version" });
+    EXPECT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_EQ (run.out, "kr9 (KR-9 Reverb) 1.0.0\n");
+    EXPECT_EQ (run.err, "");
+}
 
 class Info : public ::testing::TestWithParam<bool>
 {

@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace kr9cli
 {
@@ -16,7 +18,8 @@ struct PedalSettings
 
 struct Options
 {
-    juce::String command;              // "help", "info", "render", "impulse" or "demo"
+    juce::String command;              // "info", "render", "impulse", "demo", or "help" and "version"
+    juce::String text;                 // what "help" and "version" print
     juce::StringArray positionals;     // resolved against the working directory by the commands
     std::optional<juce::String> plugin;
     PedalSettings settings;
@@ -27,10 +30,8 @@ struct Options
     std::optional<double> demoSeconds; // unset: one pass of the phrase
 };
 
-// Parses argv[1..]; throws UsageError with a one-line reason.
-Options parseCommandLine (const juce::StringArray& arguments);
-
-juce::String usageText();
+// Parses argv[1..] (UTF-8); throws UsageError with a one-line reason.
+Options parseCommandLine (const std::vector<std::string>& arguments);
 
 // A path argument as a file, relative to the working directory.
 juce::File resolvePath (const juce::String& argument);

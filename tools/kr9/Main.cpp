@@ -4,17 +4,19 @@
 #include <juce_events/juce_events.h>
 
 #include <iostream>
+#include <string>
+#include <vector>
 
 namespace
 {
-int run (const juce::StringArray& arguments)
+int run (const std::vector<std::string>& arguments)
 {
     using namespace kr9cli;
     const auto options = parseCommandLine (arguments);
 
-    if (options.command == "help")
+    if (options.command == "help" || options.command == "version")
     {
-        std::cout << usageText() << std::flush;
+        std::cout << options.text << std::flush;
         return exitOk;
     }
 
@@ -38,10 +40,7 @@ int report (const char* what, int status)
 
 int main (int argc, char* argv[])
 {
-    juce::StringArray arguments;
-
-    for (int i = 1; i < argc; ++i)
-        arguments.add (juce::String::fromUTF8 (argv[i]));
+    const std::vector<std::string> arguments (argv + 1, argv + argc);
 
     // Hosting needs the framework's message thread: this one.
     juce::ScopedJuceInitialiser_GUI framework;
