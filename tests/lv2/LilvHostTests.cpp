@@ -2,16 +2,16 @@
 // parameters set by patch messages, and its state saved and restored as a
 // host stores it in a session.
 
-#include "ControlValues.h"
+#include "../common/ControlValues.h"
 #include "LilvHost.h"
-#include "Signals.h"
+#include "../common/StereoSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <ostream>
 
-using namespace kr9lv2test;
+using namespace kr9test;
 
 namespace
 {

@@ -2,13 +2,14 @@
 // parameters found by ID, its sound equal to the VST3 bundle's and to the
 // literal model, its state kept by the host and a corrupt one ignored.
 
-#include "ControlValues.h"
+#include "../common/ControlValues.h"
 #include "Lv2HostedFixture.h"
-#include "Signals.h"
+#include "../common/StereoSignals.h"
 
 #include <ostream>
 
 using namespace kr9lv2test;
+using namespace kr9test;
 
 namespace
 {

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-// Stereo material for the LV2 renders and what the literal model makes of it.
-namespace kr9lv2test
+// Stereo test material for renders through a host, and what the literal model
+// makes of it.
+namespace kr9test
 {
 using Stereo = std::vector<std::vector<float>>;
 
@@ -50,4 +51,4 @@ inline std::string firstDifference (const Stereo& got, const Stereo& want)
     }
     return {};
 }
-} // namespace kr9lv2test
+} // namespace kr9test

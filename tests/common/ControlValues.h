@@ -5,7 +5,7 @@
 // The raw value the plug-in's audio thread reads after a host sets a control
 // to `natural` on its 0..1 range: the same parameter type and range as the
 // plug-in's, so the same clamping and snapping to the 0.001 grid happen here.
-namespace kr9lv2test
+namespace kr9test
 {
 inline float rawValueFor (float natural)
 {
@@ -15,4 +15,4 @@ inline float rawValueFor (float natural)
     asHostSees.setValue (parameter.convertTo0to1 (natural));
     return parameter.get();
 }
-} // namespace kr9lv2test
+} // namespace kr9test
