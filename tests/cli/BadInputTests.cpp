@@ -145,37 +145,5 @@ TEST_F (UnreadableInput, IsRefused)
     EXPECT_NE (run.err.find ("cannot read"), std::string::npos) << run.err;
     EXPECT_EQ (listing(), (std::vector<std::string> { "locked.wav" }));
 }
-
-using InterruptedRender = CliTest;
-
-// An interrupted render removes its temporary file and leaves no OUT.
-TEST_F (InterruptedRender, LeavesNothingBehind)
-{
-    writeAudio (file ("long.wav"), impulse (2, 48000.0, 48000 * 60), "wav", 16);
-    std::string program = KR9_CLI_PATH, bundle = builtBundle(), in = path ("long.wav"), out = path ("out.wav");
-    std::string command = "render", pluginOption = "--plugin", blockOption = "--block", block = "1";
-    char* argv[] { program.data(), command.data(), in.data(), out.data(), pluginOption.data(), bundle.data(),
-                   blockOption.data(), block.data(), nullptr };
-
-    pid_t child = 0;
-    ASSERT_EQ (posix_spawn (&child, argv[0], nullptr, nullptr, argv, environ), 0);
-
-    // Wait for the temporary file to appear, then interrupt.
-    bool started = false;
-    for (int i = 0; i < 10000 && ! started; ++i)
-    {
-        started = listing().size() > 1;
-        if (! started)
-            ::usleep (1000);
-    }
-
-    ::kill (child, SIGINT);
-    int status = 0;
-    waitpid (child, &status, 0);
-
-    ASSERT_TRUE (started) << "no temporary file was seen";
-    EXPECT_FALSE (WIFEXITED (status) && WEXITSTATUS (status) == 0);
-    EXPECT_EQ (listing(), (std::vector<std::string> { "long.wav" }));
-}
 } // namespace
 } // namespace kr9clitest

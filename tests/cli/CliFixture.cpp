@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -21,7 +22,7 @@ std::string slurp (const juce::File& file)
 }
 } // namespace
 
-RunResult runKr9 (const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment)
+RunResult runKr9 (const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment, double timeLimitSeconds)
 {
     // stdout and stderr go to files of their own, outside the test's directory.
     const auto captures = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kr9-cli-capture", "");
@@ -65,7 +66,29 @@ RunResult runKr9 (const std::vector<std::string>& arguments, const std::map<std:
     if (posix_spawn (&child, argv[0].c_str(), &actions, nullptr, argPointers.data(), envPointers.data()) == 0)
     {
         int status = 0;
-        waitpid (child, &status, 0);
+
+        if (timeLimitSeconds > 0.0)
+        {
+            const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeLimitSeconds * 1000.0;
+
+            while (waitpid (child, &status, WNOHANG) == 0)
+            {
+                if (juce::Time::getMillisecondCounterHiRes() > deadline)
+                {
+                    result.timedOut = true;
+                    ::kill (child, SIGKILL);
+                    waitpid (child, &status, 0);
+                    break;
+                }
+
+                ::usleep (2000);
+            }
+        }
+        else
+        {
+            waitpid (child, &status, 0);
+        }
+
         result.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
     }
 
@@ -112,6 +135,8 @@ void writeAudio (const juce::File& file, const Audio& audio, const juce::String&
         codec = std::make_unique<juce::WavAudioFormat>();
     else if (format == "aiff")
         codec = std::make_unique<juce::AiffAudioFormat>();
+    else if (format == "ogg")
+        codec = std::make_unique<juce::OggVorbisAudioFormat>();
     else
         codec = std::make_unique<juce::FlacAudioFormat>();
 

@@ -17,10 +17,13 @@ struct RunResult
 {
     int exitCode = -1;
     std::string out, err;
+    bool timedOut = false;
 };
 
 // Runs kr9 with the arguments; `environment` entries override the parent's.
-RunResult runKr9 (const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment = {});
+// With a time limit, a run still going after it is killed and marked timedOut.
+RunResult runKr9 (const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment = {},
+                  double timeLimitSeconds = 0.0);
 
 std::string builtBundle();
 
@@ -37,7 +40,8 @@ struct Audio
 
 std::optional<Audio> readAudio (const juce::File& file);
 
-// Writes the audio with the given format ("wav", "aiff" or "flac") and bit depth.
+// Writes the audio with the given format ("wav", "aiff", "flac" or "ogg") and
+// bit depth (which Ogg Vorbis ignores).
 void writeAudio (const juce::File& file, const Audio& audio, const juce::String& format, int bitsPerSample);
 
 // An impulse of `amplitude` at sample `at` in every channel, then silence.

@@ -18,6 +18,7 @@ int runDemo (const Options& options)
 
     checkOutputPath (output);
     SafeOutput destination (output, rate, phrase.getNumChannels());
+    destination.reserve (length);
 
     // Longer clips repeat the phrase, for timing runs on realistic material.
     for (juce::int64 written = 0; written < length;)

@@ -34,6 +34,7 @@ int runImpulse (const Options& options)
             for (int ch = 0; ch < block.getNumChannels(); ++ch)
                 block.setSample (ch, 0, 1.0f);
         },
+        [&] (juce::int64 total) { destination.reserve (total); },
         [&] (const juce::AudioBuffer<float>& block, int numSamples)
         {
             destination.write (block, numSamples);

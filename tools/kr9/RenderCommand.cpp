@@ -3,6 +3,8 @@
 #include "Errors.h"
 #include "Rendering.h"
 
+#include <iostream>
+
 namespace kr9cli
 {
 int runRender (const Options& options)
@@ -12,19 +14,28 @@ int runRender (const Options& options)
 
     // Everything that can be checked is checked before any work is done.
     checkOutputPath (input, output);
-    auto reader = openInput (input);
+    auto audio = openInput (input);
 
-    const int numChannels = (int) reader->numChannels;
-    HostedPedal pedal (chosenBundle (options), reader->sampleRate, numChannels, options.blockSize, options.settings);
-    SafeOutput destination (output, reader->sampleRate, numChannels);
+    // A file that claims more than it holds is rendered to its real end.
+    if (audio->warning.isNotEmpty())
+        std::cerr << "kr9: warning: " << audio->warning << std::endl;
+
+    const int numChannels = audio->numChannels;
+    HostedPedal pedal (chosenBundle (options), audio->sampleRate, numChannels, options.blockSize, options.settings);
+    SafeOutput destination (output, audio->sampleRate, numChannels);
 
     renderThroughPedal (
-        pedal, reader->lengthInSamples, options.tailSeconds, options.blockSize,
+        pedal, audio->length, options.tailSeconds, options.blockSize,
         [&] (juce::AudioBuffer<float>& block, juce::int64 position, int numSamples)
         {
-            if (! reader->read (&block, 0, numSamples, position, true, true))
-                throw Failure (("reading '" + input.getFullPathName() + "' failed").toStdString());
+            // The length was found by reading the file through once; a file
+            // that now holds less has changed under kr9.
+            if (audio->read (block, numSamples) != numSamples)
+                throw Failure (("'" + input.getFullPathName() + "' ended after fewer than " + juce::String (position + numSamples)
+                                + " frames while being rendered; was it changed?")
+                                   .toStdString());
         },
+        [&] (juce::int64 total) { destination.reserve (total); },
         [&] (const juce::AudioBuffer<float>& block, int numSamples) { destination.write (block, numSamples); },
         "kr9 render " + input.getFileName());
 

@@ -7,7 +7,8 @@
 namespace kr9cli
 {
 juce::int64 renderThroughPedal (HostedPedal& pedal, juce::int64 inputLength, std::optional<double> tailSeconds, int blockSize,
-                                const BlockSource& source, const BlockSink& sink, const juce::String& progressLabel)
+                                const BlockSource& source, const LengthKnown& lengthKnown, const BlockSink& sink,
+                                const juce::String& progressLabel)
 {
     jassert (inputLength > 0);
 
@@ -33,16 +34,18 @@ juce::int64 renderThroughPedal (HostedPedal& pedal, juce::int64 inputLength, std
             source (chunk, position, inputPart);
 
         pedal.process (chunk, length);
-        sink (chunk, length);
-        position += length;
 
         if (total < 0)
         {
             const auto tail = tailSeconds.has_value() ? (juce::int64) std::llround (*tailSeconds * rate)
                                                       : pedal.reportedTailSamples();
             total = inputLength + tail;
+            lengthKnown (total);
             progress.emplace (total, (double) total / rate, progressLabel);
         }
+
+        sink (chunk, length);
+        position += length;
 
         progress->update (position);
     }

@@ -1,0 +1,135 @@
+#include "Decoders.h"
+
+#include "StallGuard.h"
+
+namespace kr9cli
+{
+namespace
+{
+// Passes everything through to the file's stream, but once armed stops the
+// run when the reader keeps asking for bytes it never gets: the framework's
+// readers loop on a read that returns nothing. It also notes where the last
+// read started, which shows where the reader keeps its samples.
+class GuardedStream : public juce::InputStream
+{
+public:
+    GuardedStream (std::unique_ptr<juce::InputStream> file, const juce::String& shownName)
+        : source (std::move (file)), guard (shownName) {}
+
+    void arm() noexcept { armed = true; }
+    juce::int64 lastReadStart() const noexcept { return readStart; }
+
+    juce::int64 getTotalLength() override { return source->getTotalLength(); }
+    bool isExhausted() override { return source->isExhausted(); }
+    juce::int64 getPosition() override { return source->getPosition(); }
+    bool setPosition (juce::int64 position) override { return source->setPosition (position); }
+
+    int read (void* destination, int numBytes) override
+    {
+        readStart = source->getPosition();
+        const int got = source->read (destination, numBytes);
+
+        if (armed)
+            guard.step (got > 0);
+
+        return got;
+    }
+
+private:
+    std::unique_ptr<juce::InputStream> source;
+    StallGuard guard;
+    bool armed = false;
+    juce::int64 readStart = -1;
+};
+
+class UncompressedInput : public AudioInput
+{
+public:
+    UncompressedInput (std::unique_ptr<juce::AudioFormatReader> opened, const juce::String& shownName)
+        : reader (std::move (opened)), name (shownName)
+    {
+        sampleRate = reader->sampleRate;
+        // Both formats store the count in 16 bits, which the readers widen
+        // with its sign: this is the header's own figure.
+        numChannels = (int) (reader->numChannels & 0xffff);
+    }
+
+    int read (juce::AudioBuffer<float>& block, int numSamples) override
+    {
+        const int count = (int) juce::jmin<juce::int64> (numSamples, length - position);
+
+        if (count <= 0)
+            return 0;
+
+        if (! reader->read (&block, 0, count, position, true, true))
+            throw Failure (("reading " + name + " failed").toStdString());
+
+        position += count;
+        return count;
+    }
+
+private:
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::String name;
+    juce::int64 position = 0;
+};
+
+bool isPossibleDepth (const juce::AudioFormatReader& reader)
+{
+    if (reader.usesFloatingPointData)
+        return reader.bitsPerSample == 32;
+
+    return reader.bitsPerSample == 8 || reader.bitsPerSample == 16 || reader.bitsPerSample == 24 || reader.bitsPerSample == 32;
+}
+} // namespace
+
+std::unique_ptr<AudioInput> openUncompressed (std::unique_ptr<juce::InputStream> stream, const juce::String& shownName)
+{
+    auto guarded = std::make_unique<GuardedStream> (std::move (stream), shownName);
+    auto* guard = guarded.get();
+
+    juce::AudioFormatManager formats;
+    formats.registerFormat (new juce::WavAudioFormat(), true);
+    formats.registerFormat (new juce::AiffAudioFormat(), false);
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (guarded)));
+
+    if (reader == nullptr)
+        return nullptr;
+
+    // Checked before any sample is read: the readers divide by the frame
+    // size and step through their data in pieces of it, so a depth no file of
+    // theirs can have makes them crash or never finish.
+    if (! isPossibleDepth (*reader))
+        throw Failure ((shownName + " claims " + juce::String (reader->bitsPerSample) + (reader->usesFloatingPointData ? "-bit float" : "-bit")
+                        + " samples, impossible in " + reader->getFormatName().upToFirstOccurrenceOf (" file", false, true)
+                        + "; the file is damaged")
+                           .toStdString());
+
+    if (reader->numChannels != 1 && reader->numChannels != 2)
+        return std::make_unique<UncompressedInput> (std::move (reader), shownName); // refused by the caller, with its count
+
+    const auto claimed = reader->lengthInSamples;
+    const auto bytesPerFrame = (juce::int64) reader->numChannels * reader->bitsPerSample / 8;
+    juce::int64 real = 0;
+    guard->arm();
+
+    if (claimed > 0)
+    {
+        // The reader seeks to its samples and reads from there, so the first
+        // read of frame 0 gives where they start; the frames that fit in the
+        // bytes after it are all the file holds, whatever the header says.
+        juce::AudioBuffer<float> probe ((int) reader->numChannels, 1);
+        reader->read (&probe, 0, 1, 0, true, true);
+        const auto dataStart = juce::jmax<juce::int64> (0, guard->lastReadStart());
+        real = juce::jlimit<juce::int64> (0, claimed, (guard->getTotalLength() - dataStart) / bytesPerFrame);
+    }
+
+    auto input = std::make_unique<UncompressedInput> (std::move (reader), shownName);
+    input->length = real;
+
+    if (real > 0 && real < claimed)
+        input->warning = shownName + " claims " + juce::String (claimed) + " frames but holds only " + juce::String (real) + "; rendering those";
+
+    return input;
+}
+} // namespace kr9cli
