@@ -62,5 +62,11 @@ void kr9RunStretchSse2 (Kr9Stretch* stretches, int numChannels, int numSamples) 
 void kr9RunStretchAvx (Kr9Stretch* stretches, int numChannels, int numSamples) noexcept;
 void kr9RunStretchAvx512 (Kr9Stretch* stretches, int numChannels, int numSamples) noexcept;
 
-// The exact clipper, for samples past the knee.
+// The exact clipper, for samples that are not finite.
 float kr9SoftClip (float y) noexcept;
+
+// Each kernel's vector clipper alone, in place over finite samples (a
+// multiple of 16), so that tests can hold it to the scalar one.
+void kr9SoftClipSse2 (float* samples, int numSamples) noexcept;
+void kr9SoftClipAvx (float* samples, int numSamples) noexcept;
+void kr9SoftClipAvx512 (float* samples, int numSamples) noexcept;

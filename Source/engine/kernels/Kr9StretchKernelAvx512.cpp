@@ -16,3 +16,10 @@ void kr9RunStretchAvx512 (Kr9Stretch* stretches, int numChannels, int numSamples
 
     kr9RunStretchAvx512Narrow (stretches, numChannels, numSamples);
 }
+
+void kr9SoftClipAvx512 (float* samples, int numSamples) noexcept
+{
+    for (int n = 0; n < numSamples; n += 16)
+        _mm512_storeu_ps (samples + n, kr9clip::softClip<pair512::ClipLanes> (_mm512_loadu_ps (samples + n)));
+    _mm256_zeroupper();
+}

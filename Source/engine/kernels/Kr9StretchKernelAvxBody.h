@@ -3,6 +3,7 @@
 // Comb kernel with one 8-lane AVX register for the eight combs. Included by
 // the files compiled for AVX and for AVX-512 (whose extra registers spare
 // the transposes from spilling), each defining its own entry point names.
+#include "Kr9SoftClipLanes.h"
 #include "Kr9StretchKernel.h"
 
 #include <cmath>
@@ -24,6 +25,41 @@ inline bool allWithinKnee (Lanes y) noexcept
     const Lanes magnitude = _mm256_and_ps (y, _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff)));
     return _mm256_movemask_ps (_mm256_cmp_ps (magnitude, _mm256_set1_ps (0.85f), _CMP_LE_OQ)) == 0xff;
 }
+// Lane operations for the vector clipper, eight lanes at a time (AVX has
+// no 256-bit integer arithmetic, and the clipper needs none).
+struct ClipLanes
+{
+    using V = __m256;
+    using M = __m256;
+    static V set (float v) noexcept { return _mm256_set1_ps (v); }
+    static V fromBits (std::uint32_t bits) noexcept { return _mm256_castsi256_ps (_mm256_set1_epi32 ((int) bits)); }
+    static V add (V a, V b) noexcept { return _mm256_add_ps (a, b); }
+    static V sub (V a, V b) noexcept { return _mm256_sub_ps (a, b); }
+    static V mul (V a, V b) noexcept { return _mm256_mul_ps (a, b); }
+    static V div (V a, V b) noexcept { return _mm256_div_ps (a, b); }
+    static V min (V a, V b) noexcept { return _mm256_min_ps (a, b); }
+    static V max (V a, V b) noexcept { return _mm256_max_ps (a, b); }
+    static V abs (V a) noexcept { return _mm256_and_ps (a, fromBits (0x7fffffffu)); }
+    static V negate (V a) noexcept { return _mm256_xor_ps (a, fromBits (0x80000000u)); }
+    static V withSignOf (V a, V sign) noexcept { return _mm256_or_ps (a, _mm256_and_ps (sign, fromBits (0x80000000u))); }
+    static V truncate (V a) noexcept { return _mm256_cvtepi32_ps (_mm256_cvttps_epi32 (a)); }
+    // 2^k for a whole k: the biased exponent k + 127 is built in the float
+    // domain, where it is exact, and moved into place by the conversion.
+    static V powerOfTwo (V k) noexcept { return _mm256_castsi256_ps (_mm256_cvttps_epi32 (add (mul (k, set (8388608.0f)), set (1065353216.0f)))); }
+    static M less (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_LT_OQ); }
+    static M lessEqual (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_LE_OQ); }
+    static M greater (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_GT_OQ); }
+    static M greaterEqual (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_GE_OQ); }
+    static V select (M m, V a, V b) noexcept { return _mm256_blendv_ps (b, a, m); }
+};
+
+inline bool allFinite (Lanes y) noexcept
+{
+    return _mm256_movemask_ps (_mm256_cmp_ps (ClipLanes::abs (y), _mm256_set1_ps (__builtin_inff()), _CMP_LT_OQ)) == 0xff;
+}
+
+inline Lanes softClipLanes (Lanes y) noexcept { return kr9clip::softClip<ClipLanes> (y); }
+
 inline Lanes broadcast (float v) noexcept { return _mm256_set1_ps (v); }
 inline Lanes loadLanes (const float* p) noexcept { return _mm256_loadu_ps (p); }
 inline void storeLanes (float* p, Lanes v) noexcept { _mm256_storeu_ps (p, v); }

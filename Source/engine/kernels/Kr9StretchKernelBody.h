@@ -1,7 +1,7 @@
 // Shared body of the stretch kernels; included once per instruction set inside
 // its own namespace, after `Lanes` (eight 32-bit floats), `step` (samples per
 // transpose: 4 or 8) and the operations add, sub, mul, broadcast, loadLanes,
-// storeLanes, allWithinKnee, loadCombs and storeCombs (which adds the comb
+// storeLanes, allWithinKnee, allFinite, softClipLanes, loadCombs and storeCombs (which adds the comb
 // input, the same for every comb, to each comb's row of samples).
 
 // The all-passes, the mix and the clipper for eight samples from `n`, given
@@ -19,11 +19,16 @@ inline void allpassesAndMix (Kr9Stretch& s, Lanes w, Lanes level, int n) noexcep
 
     float* x = s.samples + n;
     const Lanes y = add (mul (w, level), loadLanes (x));
-    storeLanes (x, y);
 
-    // Past the knee, or not a number: the exact clipper, one sample at a time.
-    if (! allWithinKnee (y))
+    // Past the knee: the vector clipper; an infinity or a NaN: the scalar
+    // clipper one sample at a time, which also notes it.
+    if (allWithinKnee (y))
+        storeLanes (x, y);
+    else if (allFinite (y))
+        storeLanes (x, softClipLanes (y));
+    else
     {
+        storeLanes (x, y);
         for (int k = 0; k < 8; ++k)
         {
             s.sawNonFinite = s.sawNonFinite || ! std::isfinite (x[k]);

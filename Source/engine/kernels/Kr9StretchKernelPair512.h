@@ -6,6 +6,7 @@
 // the order the transposes below produce. Each comb still runs its own
 // recurrence in its own lane, and the sums and all-passes run along time,
 // the left channel's samples in the low half and the right's in the high.
+#include "Kr9SoftClipLanes.h"
 #include "Kr9StretchKernel.h"
 
 #include <immintrin.h>
@@ -15,6 +16,35 @@
 
 namespace pair512
 {
+// Lane operations for the vector clipper, sixteen lanes at a time.
+struct ClipLanes
+{
+    using V = __m512;
+    using M = __mmask16;
+    static __m512i bits (V a) noexcept { return _mm512_castps_si512 (a); }
+    static V set (float v) noexcept { return _mm512_set1_ps (v); }
+    static V fromBits (std::uint32_t b) noexcept { return _mm512_castsi512_ps (_mm512_set1_epi32 ((int) b)); }
+    static V add (V a, V b) noexcept { return _mm512_add_ps (a, b); }
+    static V sub (V a, V b) noexcept { return _mm512_sub_ps (a, b); }
+    static V mul (V a, V b) noexcept { return _mm512_mul_ps (a, b); }
+    static V div (V a, V b) noexcept { return _mm512_div_ps (a, b); }
+    static V min (V a, V b) noexcept { return _mm512_min_ps (a, b); }
+    static V max (V a, V b) noexcept { return _mm512_max_ps (a, b); }
+    static V abs (V a) noexcept { return _mm512_castsi512_ps (_mm512_and_si512 (bits (a), _mm512_set1_epi32 (0x7fffffff))); }
+    static V negate (V a) noexcept { return _mm512_castsi512_ps (_mm512_xor_si512 (bits (a), _mm512_set1_epi32 ((int) 0x80000000u))); }
+    static V withSignOf (V a, V sign) noexcept
+    {
+        return _mm512_castsi512_ps (_mm512_or_si512 (bits (a), _mm512_and_si512 (bits (sign), _mm512_set1_epi32 ((int) 0x80000000u))));
+    }
+    static V truncate (V a) noexcept { return _mm512_cvtepi32_ps (_mm512_cvttps_epi32 (a)); }
+    static V powerOfTwo (V k) noexcept { return _mm512_castsi512_ps (_mm512_cvttps_epi32 (add (mul (k, set (8388608.0f)), set (1065353216.0f)))); }
+    static M less (V a, V b) noexcept { return _mm512_cmp_ps_mask (a, b, _CMP_LT_OQ); }
+    static M lessEqual (V a, V b) noexcept { return _mm512_cmp_ps_mask (a, b, _CMP_LE_OQ); }
+    static M greater (V a, V b) noexcept { return _mm512_cmp_ps_mask (a, b, _CMP_GT_OQ); }
+    static M greaterEqual (V a, V b) noexcept { return _mm512_cmp_ps_mask (a, b, _CMP_GE_OQ); }
+    static V select (M m, V a, V b) noexcept { return _mm512_mask_blend_ps (m, b, a); }
+};
+
 inline __m512 loadPair (const float* left, const float* right) noexcept
 {
     return _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castps_pd (_mm512_castps256_ps512 (_mm256_loadu_ps (left))),
@@ -136,6 +166,7 @@ inline void runSettledPair (Kr9Stretch& left, Kr9Stretch& right, int numSamples)
     const __m512 half = _mm512_set1_ps (0.5f);
     const __m512 fifth = _mm512_set1_ps (0.2f);
     const __m512 knee = _mm512_set1_ps (0.85f);
+    const __m512 infinity = _mm512_set1_ps (__builtin_inff());
     __m512 state = combLanes (left.filterStates, right.filterStates);
 
     for (int n = 0; n < numSamples; n += 8)
@@ -179,12 +210,18 @@ inline void runSettledPair (Kr9Stretch& left, Kr9Stretch& right, int numSamples)
             w = _mm512_sub_ps (b, w);
         }
 
-        const __m512 y = _mm512_add_ps (_mm512_mul_ps (w, level), input);
-        storePair (left.samples + n, right.samples + n, y);
+        __m512 y = _mm512_add_ps (_mm512_mul_ps (w, level), input);
+        const __m512 magnitude = ClipLanes::abs (y);
 
-        // Past the knee, or not a number: the exact clipper, one sample at a time.
-        if (_mm512_cmp_ps_mask (_mm512_abs_ps (y), knee, _CMP_LE_OQ) != 0xffff)
+        // Past the knee: the vector clipper; an infinity or a NaN: the scalar
+        // clipper one sample at a time, which also notes it.
+        if (_mm512_cmp_ps_mask (magnitude, knee, _CMP_LE_OQ) == 0xffff)
+            storePair (left.samples + n, right.samples + n, y);
+        else if (_mm512_cmp_ps_mask (magnitude, infinity, _CMP_LT_OQ) == 0xffff)
+            storePair (left.samples + n, right.samples + n, kr9clip::softClip<ClipLanes> (y));
+        else
         {
+            storePair (left.samples + n, right.samples + n, y);
             for (auto* s : { &left, &right })
             {
                 float* x = s->samples + n;

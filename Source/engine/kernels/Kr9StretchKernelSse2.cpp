@@ -1,4 +1,5 @@
 // Comb kernel for any x86-64: two 4-lane SSE registers hold the eight combs.
+#include "Kr9SoftClipLanes.h"
 #include "Kr9StretchKernel.h"
 
 #include <cmath>
@@ -26,6 +27,41 @@ inline bool allWithinKnee (Lanes y) noexcept
     const int high = _mm_movemask_ps (_mm_cmple_ps (_mm_and_ps (y.high, magnitude), knee));
     return (low & high) == 0xf;
 }
+// Lane operations for the vector clipper, four lanes at a time.
+struct ClipLanes
+{
+    using V = __m128;
+    using M = __m128;
+    static V set (float v) noexcept { return _mm_set1_ps (v); }
+    static V fromBits (std::uint32_t bits) noexcept { return _mm_castsi128_ps (_mm_set1_epi32 ((int) bits)); }
+    static V add (V a, V b) noexcept { return _mm_add_ps (a, b); }
+    static V sub (V a, V b) noexcept { return _mm_sub_ps (a, b); }
+    static V mul (V a, V b) noexcept { return _mm_mul_ps (a, b); }
+    static V div (V a, V b) noexcept { return _mm_div_ps (a, b); }
+    static V min (V a, V b) noexcept { return _mm_min_ps (a, b); }
+    static V max (V a, V b) noexcept { return _mm_max_ps (a, b); }
+    static V abs (V a) noexcept { return _mm_and_ps (a, fromBits (0x7fffffffu)); }
+    static V negate (V a) noexcept { return _mm_xor_ps (a, fromBits (0x80000000u)); }
+    static V withSignOf (V a, V sign) noexcept { return _mm_or_ps (a, _mm_and_ps (sign, fromBits (0x80000000u))); }
+    static V truncate (V a) noexcept { return _mm_cvtepi32_ps (_mm_cvttps_epi32 (a)); }
+    // 2^k for a whole k: the biased exponent k + 127 is built in the float
+    // domain, where it is exact, and moved into place by the conversion.
+    static V powerOfTwo (V k) noexcept { return _mm_castsi128_ps (_mm_cvttps_epi32 (add (mul (k, set (8388608.0f)), set (1065353216.0f)))); }
+    static M less (V a, V b) noexcept { return _mm_cmplt_ps (a, b); }
+    static M lessEqual (V a, V b) noexcept { return _mm_cmple_ps (a, b); }
+    static M greater (V a, V b) noexcept { return _mm_cmpgt_ps (a, b); }
+    static M greaterEqual (V a, V b) noexcept { return _mm_cmpge_ps (a, b); }
+    static V select (M m, V a, V b) noexcept { return _mm_or_ps (_mm_and_ps (m, a), _mm_andnot_ps (m, b)); }
+};
+
+inline bool allFinite (Lanes y) noexcept
+{
+    const __m128 infinity = _mm_set1_ps (__builtin_inff());
+    return (_mm_movemask_ps (_mm_cmplt_ps (ClipLanes::abs (y.low), infinity)) & _mm_movemask_ps (_mm_cmplt_ps (ClipLanes::abs (y.high), infinity))) == 0xf;
+}
+
+inline Lanes softClipLanes (Lanes y) noexcept { return { kr9clip::softClip<ClipLanes> (y.low), kr9clip::softClip<ClipLanes> (y.high) }; }
+
 inline Lanes broadcast (float v) noexcept { const auto x = _mm_set1_ps (v); return { x, x }; }
 inline Lanes loadLanes (const float* p) noexcept { return { _mm_loadu_ps (p), _mm_loadu_ps (p + 4) }; }
 inline void storeLanes (float* p, Lanes v) noexcept { _mm_storeu_ps (p, v.low); _mm_storeu_ps (p + 4, v.high); }
@@ -70,4 +106,10 @@ inline void storeCombs (const Lanes* perSample, const float* combInput, float* c
 void kr9RunStretchSse2 (Kr9Stretch* stretches, int numChannels, int numSamples) noexcept
 {
     dispatch (stretches, numChannels, numSamples);
+}
+
+void kr9SoftClipSse2 (float* samples, int numSamples) noexcept
+{
+    for (int n = 0; n < numSamples; n += 4)
+        _mm_storeu_ps (samples + n, kr9clip::softClip<ClipLanes> (_mm_loadu_ps (samples + n)));
 }

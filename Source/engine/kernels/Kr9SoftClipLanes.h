@@ -1,0 +1,89 @@
+#pragma once
+
+// The soft clipper in vector lanes, giving for every finite input exactly the
+// bits of Kr9Channel::softClip, whose tanh is the C library's tanhf. That
+// tanhf is the classic one: expm1f of twice the argument (the Cody-Waite
+// reduction by ln 2 split in two parts, a rational fit on the reduced range,
+// the exponent put back by k), then one of two quotients. The lanes below
+// perform the same float operations in the same order, for every branch the
+// clipper's arguments reach, and pick each lane's branch by selection. No
+// operation is contracted, and every power of two is exact, so each lane's
+// result is the scalar one. Inputs must be finite: the kernels send groups
+// with an infinity or a NaN to the scalar clipper, which also notes them.
+//
+// L supplies V (the lane vector), M (a lane mask) and the operations used
+// below; each kernel defines its own for its instruction set.
+namespace kr9clip
+{
+constexpr float knee = 0.85f;
+constexpr float range = 0.15f;
+// Past this magnitude the clipped output is exactly 1 (tested over every float).
+constexpr float saturation = 2.0f;
+
+// expm1f for the arguments tanhf gives it here: -2 <= x < 0 for tanh
+// arguments below 1, 2 <= x <= 2 * (saturation - knee) / range otherwise,
+// where k, the power of two taken out, stays between -3 and 22.
+template <typename L>
+inline typename L::V expm1 (typename L::V x) noexcept
+{
+    using V = typename L::V;
+    const V ax = L::abs (x);
+    const V kRounded = L::truncate (L::add (L::mul (L::set (1.4426950216e+00f), x),
+                                            L::select (L::less (x, L::set (0.0f)), L::set (-0.5f), L::set (0.5f))));
+    // Up to half ln 2: no reduction (k = 0); below one and a half ln 2: k = -1.
+    const V k = L::select (L::lessEqual (ax, L::fromBits (0x3eb17218)), L::set (0.0f),
+                           L::select (L::less (ax, L::fromBits (0x3f851592)), L::set (-1.0f), kRounded));
+
+    const V hi = L::sub (x, L::mul (k, L::fromBits (0x3f317180)));
+    const V lo = L::mul (k, L::fromBits (0x3717f7d1));
+    const V r = L::sub (hi, lo);
+    const V c = L::sub (L::sub (hi, r), lo);
+
+    const V hfx = L::mul (L::set (0.5f), r);
+    const V hxs = L::mul (r, hfx);
+    V poly = L::mul (hxs, L::fromBits (0xb457edbb));
+    poly = L::mul (hxs, L::add (L::fromBits (0x36867e54), poly));
+    poly = L::mul (hxs, L::add (L::fromBits (0xb8a670cd), poly));
+    poly = L::mul (hxs, L::add (L::fromBits (0x3ad00d01), poly));
+    poly = L::mul (hxs, L::add (L::fromBits (0xbd088889), poly));
+    const V r1 = L::add (L::set (1.0f), poly);
+    const V t = L::sub (L::set (3.0f), L::mul (r1, hfx));
+    const V e0 = L::mul (hxs, L::div (L::sub (r1, t), L::sub (L::set (6.0f), L::mul (r, t))));
+    // With k = 0, c is 0 and this is x * e - hxs, as that case computes it.
+    const V e = L::sub (L::sub (L::mul (r, L::sub (e0, c)), c), hxs);
+
+    const V one = L::set (1.0f);
+    const V atZero = L::sub (r, e);
+    const V atMinusOne = L::sub (L::mul (L::set (0.5f), L::sub (r, e)), L::set (0.5f));
+    const V scale = L::powerOfTwo (k);
+    const V below = L::sub (L::mul (L::sub (one, L::sub (e, r)), scale), one);
+    const V above = L::mul (L::sub (L::sub (one, L::powerOfTwo (L::sub (L::set (0.0f), k))), L::sub (e, r)), scale);
+
+    return L::select (L::greater (k, L::set (0.5f)), above,
+                      L::select (L::less (k, L::set (-1.5f)), below,
+                                 L::select (L::less (k, L::set (-0.5f)), atMinusOne, atZero)));
+}
+
+// tanhf for 0 <= t <= (saturation - knee) / range.
+template <typename L>
+inline typename L::V tanh (typename L::V t) noexcept
+{
+    using V = typename L::V;
+    const auto large = L::greaterEqual (t, L::set (1.0f));
+    const V twice = L::mul (L::set (2.0f), t);
+    const V u = expm1<L> (L::select (large, twice, L::sub (L::set (0.0f), twice)));
+    const V q = L::div (L::select (large, L::set (2.0f), L::negate (u)), L::add (u, L::set (2.0f)));
+    return L::select (large, L::sub (L::set (1.0f), q), q);
+}
+
+template <typename L>
+inline typename L::V softClip (typename L::V y) noexcept
+{
+    using V = typename L::V;
+    const V magnitude = L::abs (y);
+    const V m = L::min (L::max (magnitude, L::set (knee)), L::set (saturation));
+    const V z = tanh<L> (L::div (L::sub (m, L::set (knee)), L::set (range)));
+    const V clipped = L::add (L::set (knee), L::mul (L::set (range), z));
+    return L::select (L::greater (magnitude, L::set (knee)), L::withSignOf (clipped, y), y);
+}
+} // namespace kr9clip
