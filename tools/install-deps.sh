@@ -10,6 +10,7 @@ packages=(
   libxcomposite-dev libfreetype-dev libfontconfig1-dev libgl-dev
   libflac-dev libvorbis-dev libogg-dev
   libjack-jackd2-dev liblilv-dev lilv-utils
+  jackd2
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev
   xvfb xauth x11-utils x11-xserver-utils
@@ -30,5 +31,8 @@ fi
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 echo "Installing: ${missing[*]}"
+# jackd2 asks at install time whether to allow real-time priority; the tests
+# run it without, so the question is answered before apt-get asks it.
+echo "jackd2 jackd/tweak_rt_limits boolean false" | $SUDO debconf-set-selections
 $SUDO apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

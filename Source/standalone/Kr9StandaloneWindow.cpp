@@ -1,0 +1,56 @@
+#include "Kr9StandaloneWindow.h"
+
+Kr9StandaloneWindow::Kr9StandaloneWindow (const juce::String& title, juce::PropertySet* settings)
+    : StandaloneFilterWindow (title,
+                              juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                              settings,
+                              false)
+{
+    notice.onSettingsClicked = [this] { pluginHolder->showAudioSettingsDialog(); };
+    // A child of the window itself, beside the content, like the options button.
+    Component::addChildComponent (notice);
+    getDeviceManager().addChangeListener (this);
+    updateNotice();
+}
+
+Kr9StandaloneWindow::~Kr9StandaloneWindow()
+{
+    getDeviceManager().removeChangeListener (this);
+}
+
+juce::BorderSize<int> Kr9StandaloneWindow::getContentComponentBorder()
+{
+    auto border = StandaloneFilterWindow::getContentComponentBorder();
+    if (notice.isVisible())
+        border.setBottom (border.getBottom() + NoAudioDeviceNotice::height);
+    return border;
+}
+
+void Kr9StandaloneWindow::resized()
+{
+    StandaloneFilterWindow::resized();
+    const auto frame = StandaloneFilterWindow::getContentComponentBorder();
+    notice.setBounds (frame.getLeft(),
+                      getHeight() - frame.getBottom() - NoAudioDeviceNotice::height,
+                      getWidth() - frame.getLeftAndRight(),
+                      NoAudioDeviceNotice::height);
+}
+
+void Kr9StandaloneWindow::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    updateNotice();
+}
+
+void Kr9StandaloneWindow::updateNotice()
+{
+    auto* device = getDeviceManager().getCurrentAudioDevice();
+    const bool noDevice = device == nullptr || ! device->isOpen();
+    if (noDevice == notice.isVisible())
+        return;
+
+    notice.setVisible (noDevice);
+    // The window grows or shrinks by the strip; the content keeps its size.
+    if (auto* content = getContentComponent())
+        setContentComponentSize (content->getWidth(), content->getHeight());
+    resized();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+// The strip under the pedal that tells the player no audio device is open
+// (no sound card, or a JACK server that is not running), with a button to the
+// audio settings.
+class NoAudioDeviceNotice : public juce::Component
+{
+public:
+    static constexpr int height = 30;
+
+    NoAudioDeviceNotice();
+
+    std::function<void()> onSettingsClicked;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+private:
+    juce::Label message;
+    juce::TextButton settingsButton;
+};

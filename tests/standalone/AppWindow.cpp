@@ -1,0 +1,126 @@
+#include "AppWindow.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace kr9test
+{
+namespace
+{
+Display* asDisplay (void* d) { return static_cast<Display*> (d); }
+
+Window findViewableTopLevel (Display* display, const std::string& title)
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
+        return 0;
+
+    const std::unique_ptr<Window, int (*) (void*)> owned (children, XFree);
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        // The framework writes the title as UTF8_STRING, which XFetchName
+        // does not return, so the property's bytes are read as they are.
+        XTextProperty name {};
+        if (XGetWMName (display, children[i], &name) == 0 || name.value == nullptr)
+            continue;
+        const bool matches = title == std::string (reinterpret_cast<const char*> (name.value), name.nitems);
+        XFree (name.value);
+
+        XWindowAttributes attributes {};
+        if (matches && XGetWindowAttributes (display, children[i], &attributes) != 0
+            && attributes.map_state == IsViewable)
+            return children[i];
+    }
+    return 0;
+}
+
+int shiftOf (unsigned long mask)
+{
+    int shift = 0;
+    while (mask != 0 && (mask & 1) == 0)
+    {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+} // namespace
+
+AppWindow::AppWindow() : display (XOpenDisplay (nullptr)) {}
+
+AppWindow::~AppWindow()
+{
+    if (display != nullptr)
+        XCloseDisplay (asDisplay (display));
+}
+
+bool AppWindow::waitFor (const std::string& title, int timeoutMilliseconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMilliseconds);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        window = findViewableTopLevel (asDisplay (display), title);
+        if (window != 0)
+            return true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+    return false;
+}
+
+juce::Image AppWindow::grab()
+{
+    auto* d = asDisplay (display);
+    XWindowAttributes attributes {};
+    if (window == 0 || XGetWindowAttributes (d, window, &attributes) == 0)
+        return {};
+
+    // XDestroyImage is a macro, so it is called from a function of our own.
+    const auto destroy = [] (XImage* i) { XDestroyImage (i); };
+    const std::unique_ptr<XImage, decltype (destroy)> image (
+        XGetImage (d, window, 0, 0, (unsigned int) attributes.width, (unsigned int) attributes.height, AllPlanes, ZPixmap),
+        destroy);
+    if (image == nullptr)
+        return {};
+
+    const int redShift = shiftOf (image->red_mask), greenShift = shiftOf (image->green_mask), blueShift = shiftOf (image->blue_mask);
+    juce::Image result (juce::Image::RGB, attributes.width, attributes.height, false);
+    for (int y = 0; y < attributes.height; ++y)
+    {
+        for (int x = 0; x < attributes.width; ++x)
+        {
+            const auto pixel = XGetPixel (image.get(), x, y);
+            result.setPixelAt (x, y, juce::Colour ((juce::uint8) ((pixel & image->red_mask) >> redShift),
+                                                   (juce::uint8) ((pixel & image->green_mask) >> greenShift),
+                                                   (juce::uint8) ((pixel & image->blue_mask) >> blueShift)));
+        }
+    }
+    return result;
+}
+
+void AppWindow::requestClose()
+{
+    auto* d = asDisplay (display);
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom (d, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long) XInternAtom (d, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent (d, window, False, NoEventMask, &event);
+    XFlush (d);
+}
+
+void AppWindow::movePointerAway()
+{
+    auto* d = asDisplay (display);
+    XWarpPointer (d, None, DefaultRootWindow (d), 0, 0, 0, 0, 0, 0);
+    XFlush (d);
+}
+} // namespace kr9test
