@@ -29,16 +29,17 @@ foreach(size IN LISTS KR9_ICON_SIZES)
         COMPONENT app)
 endforeach()
 
-# kr9's man page is its own --help, laid out by help2man, under the
-# package's version (help2man dates it from SOURCE_DATE_EPOCH when that is set).
+# kr9's man page is its own --help and --version, laid out by help2man
+# (which dates it from SOURCE_DATE_EPOCH when that is set).
 find_program(KR9_HELP2MAN help2man REQUIRED)
 set(kr9_man "${kr9_packaging_out}/kr9.1.gz")
 add_custom_command(OUTPUT "${kr9_man}"
-    COMMAND "${KR9_HELP2MAN}" --no-info --section 1 --version-string "${PROJECT_VERSION}"
+    COMMAND "${KR9_HELP2MAN}" --no-info --section 1
             --name "render audio through the KR-9 Reverb plug-in"
+            --include "${CMAKE_SOURCE_DIR}/packaging/kr9.h2m"
             --output "${kr9_packaging_out}/kr9.1" "$<TARGET_FILE:kr9>"
     COMMAND gzip -9nf "${kr9_packaging_out}/kr9.1"
-    DEPENDS kr9
+    DEPENDS kr9 "${CMAKE_SOURCE_DIR}/packaging/kr9.h2m"
     COMMENT "Writing kr9's man page"
     VERBATIM)
 
