@@ -2,6 +2,7 @@
 
 #include "PluginEditor.h"
 #include "StateStore.h"
+#include "TailLength.h"
 
 #include <cmath>
 
@@ -75,9 +76,7 @@ void Kr9Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
 
 double Kr9Processor::getTailLengthSeconds() const
 {
-    const float decay = decayParam->load();
-    const float tail = -0.11f / std::log10 (0.27f * decay + 0.7f);
-    return (double) tail;
+    return (double) kr9TailSeconds (decayParam->load());
 }
 
 bool Kr9Processor::acceptsMidi() const { return false; }

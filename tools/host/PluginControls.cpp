@@ -2,18 +2,18 @@
 
 namespace kr9host
 {
-juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, const juce::String& name, int occurrence)
+juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, const juce::String& name)
 {
     for (auto* parameter : processor.getParameters())
-        if (parameter->getName (1024) == name && occurrence-- == 0)
+        if (parameter->getName (1024) == name && parameter != processor.getBypassParameter())
             return parameter;
 
     return nullptr;
 }
 
-bool setParameter (juce::AudioProcessor& processor, const juce::String& name, float normalisedValue, int occurrence)
+bool setParameter (juce::AudioProcessor& processor, const juce::String& name, float normalisedValue)
 {
-    auto* parameter = findParameter (processor, name, occurrence);
+    auto* parameter = findParameter (processor, name);
 
     if (parameter == nullptr)
         return false;

@@ -3,17 +3,19 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // Small helpers for driving a hosted plug-in from a host program or a test.
-// Through VST3 the parameter IDs are hashes, so parameters are found by name.
+// Through VST3 the parameter IDs are hashes and through LV2 URIs, so
+// parameters are found by name.
 namespace kr9host
 {
-// The `occurrence`-th parameter (counting from 0) whose name is `name`, or
-// nullptr. The pedal's own "Bypass" is occurrence 0; the wrapper's host
-// bypass, listed last under the same name, is occurrence 1.
-juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, const juce::String& name, int occurrence = 0);
+// The plug-in's own parameter named `name`, or nullptr. The host's bypass is
+// never it, though the framework names that "Bypass" too: through VST3 the
+// wrapper's "byps", listed last; through LV2 the lv2:enabled port, listed
+// first.
+juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, const juce::String& name);
 
 // Sets a parameter through the host-facing path (normalised value 0..1).
 // Returns false when no such parameter exists.
-bool setParameter (juce::AudioProcessor& processor, const juce::String& name, float normalisedValue, int occurrence = 0);
+bool setParameter (juce::AudioProcessor& processor, const juce::String& name, float normalisedValue);
 
 // Releases the plug-in, asks for `numChannels` in and out on the main buses,
 // then prepares it again at the given rate and block size. Returns false,

@@ -57,7 +57,12 @@ std::unique_ptr<LoadedPlugin> loadLv2 (const juce::File& bundle, double sampleRa
     }
 
     const ScopedLv2Diagnostics quiet;
-    return instantiate (std::move (format), *types.getFirst(), sampleRate, blockSize, error);
+    auto loaded = instantiate (std::move (format), *types.getFirst(), sampleRate, blockSize, error);
+
+    if (loaded == nullptr)
+        error = bundle.getFullPathName() + ": " + error.trimCharactersAtEnd (".");
+
+    return loaded;
 }
 } // namespace
 
@@ -75,10 +80,21 @@ std::unique_ptr<LoadedPlugin> loadBundle (const juce::File& bundle, double sampl
     return loadVst3 (bundle, sampleRate, blockSize, error);
 }
 
-juce::File defaultInstalledBundle()
+juce::Array<juce::File> installedBundleCandidates()
 {
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-        .getChildFile (".vst3")
-        .getChildFile ("KR-9 Reverb.vst3");
+    const juce::File folders[] { juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3"),
+                                 juce::File ("/usr/local/lib/vst3"), juce::File ("/usr/lib/vst3") };
+    juce::Array<juce::File> candidates;
+    for (const auto& folder : folders)
+        candidates.add (folder.getChildFile ("KR-9 Reverb.vst3"));
+    return candidates;
+}
+
+juce::File findInstalledBundle()
+{
+    for (const auto& candidate : installedBundleCandidates())
+        if (candidate.exists())
+            return candidate;
+    return {};
 }
 } // namespace kr9host

@@ -22,6 +22,11 @@ struct LoadedPlugin
 // picks the format.
 std::unique_ptr<LoadedPlugin> loadBundle (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error);
 
-// Where hosts look for VST3 plug-ins installed for this user.
-juce::File defaultInstalledBundle();
+// Where the pedal's VST3 bundle is installed for hosts to find, in the order
+// they are searched: this user's ~/.vst3, then /usr/local/lib/vst3, then
+// /usr/lib/vst3 (where the Debian package puts it).
+juce::Array<juce::File> installedBundleCandidates();
+
+// The first candidate that exists, or nothing (juce::File()).
+juce::File findInstalledBundle();
 } // namespace kr9host

@@ -51,7 +51,8 @@ void addPlugin (CLI::App& command, Options& options)
     command
         .add_option_function<std::string> (
             "--plugin", [&options] (const std::string& path) { options.plugin = fromUtf8 (path); },
-            "The .vst3 bundle to load (default: ~/.vst3/KR-9 Reverb.vst3).")
+            "The .vst3 or .lv2 bundle to load (default: the first KR-9 Reverb.vst3 in ~/.vst3, /usr/local/lib/vst3, "
+            "/usr/lib/vst3).")
         ->type_name ("PATH");
 }
 
@@ -108,7 +109,7 @@ void addCommands (CLI::App& app, Options& options)
     auto& info = addCommand (app, "info",
                              "What a host sees of the plug-in: identity, buses, parameters with their ranges, defaults and "
                              "value texts, latency and tail.");
-    addPath (info, "BUNDLE", "The .vst3 bundle to describe, instead of --plugin.", false, options);
+    addPath (info, "BUNDLE", "The .vst3 or .lv2 bundle to describe, instead of --plugin.", false, options);
     addPlugin (info, options);
 
     auto& render = addCommand (app, "render",

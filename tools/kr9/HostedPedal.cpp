@@ -4,6 +4,8 @@
 
 #include <PluginControls.h>
 
+#include "../../Source/plugin/TailLength.h"
+
 #include <cmath>
 
 namespace kr9cli
@@ -16,7 +18,18 @@ juce::File chosenBundle (const Options& options)
     if (options.command == "info" && options.positionals.size() == 1)
         return resolvePath (options.positionals[0]);
 
-    return kr9host::defaultInstalledBundle();
+    const auto installed = kr9host::findInstalledBundle();
+
+    if (installed == juce::File())
+    {
+        juce::StringArray places;
+        for (const auto& candidate : kr9host::installedBundleCandidates())
+            places.add (candidate.getParentDirectory().getFullPathName());
+        throw Failure (("no KR-9 Reverb.vst3 installed in " + places.joinIntoString (", ")
+                        + " (install it there or pass --plugin PATH)").toStdString());
+    }
+
+    return installed;
 }
 
 std::unique_ptr<kr9host::LoadedPlugin> loadPedal (const juce::File& bundle, double sampleRate, int blockSize)
@@ -25,14 +38,7 @@ std::unique_ptr<kr9host::LoadedPlugin> loadPedal (const juce::File& bundle, doub
     auto plugin = kr9host::loadBundle (bundle, sampleRate, blockSize, error);
 
     if (plugin == nullptr)
-    {
-        auto message = "cannot load the plug-in: " + error.replaceCharacters ("\r\n", "  ").trim();
-
-        if (! bundle.exists() && bundle == kr9host::defaultInstalledBundle())
-            message << " (install the bundle there or pass --plugin PATH)";
-
-        throw Failure (message.toStdString());
-    }
+        throw Failure (("cannot load the plug-in: " + error.replaceCharacters ("\r\n", "  ").trim()).toStdString());
 
     return plugin;
 }
@@ -54,8 +60,19 @@ HostedPedal::HostedPedal (const juce::File& bundle, double rate, int channels, i
         if (value.has_value() && ! kr9host::setParameter (instance, name, *value))
             throw Failure (("the plug-in has no '" + juce::String (name) + "' parameter").toStdString());
 
-    if (! kr9host::prepareWithChannels (instance, numChannels, sampleRate, blockSize, true))
-        throw Failure (("the plug-in refuses " + juce::String (numChannels == 1 ? "mono" : "stereo") + " in and out").toStdString());
+    if (kr9host::prepareWithChannels (instance, numChannels, sampleRate, blockSize, true))
+        return;
+
+    // Through LV2 the plug-in offers only the layout its ports declare, stereo:
+    // mono then runs through its left channel (the same network a mono layout
+    // uses), with the right fed the same signal and dropped.
+    if (numChannels == 1 && isLv2() && kr9host::prepareWithChannels (instance, 2, sampleRate, blockSize, true))
+    {
+        monoThroughStereo.setSize (2, blockSize);
+        return;
+    }
+
+    throw Failure (("the plug-in refuses " + juce::String (numChannels == 1 ? "mono" : "stereo") + " in and out").toStdString());
 }
 
 void HostedPedal::process (juce::AudioBuffer<float>& buffer, int numSamples)
@@ -66,14 +83,37 @@ void HostedPedal::process (juce::AudioBuffer<float>& buffer, int numSamples)
     for (int start = 0; start < numSamples; start += blockSize)
     {
         const int length = juce::jmin (blockSize, numSamples - start);
+
+        if (monoThroughStereo.getNumChannels() == 2)
+        {
+            monoThroughStereo.copyFrom (0, 0, buffer, 0, start, length);
+            monoThroughStereo.copyFrom (1, 0, buffer, 0, start, length);
+            juce::AudioBuffer<float> block (monoThroughStereo.getArrayOfWritePointers(), 2, 0, length);
+            plugin->instance->processBlock (block, noMidi);
+            buffer.copyFrom (0, start, monoThroughStereo, 0, 0, length);
+            continue;
+        }
+
         juce::AudioBuffer<float> block (channels, numChannels, start, length);
         plugin->instance->processBlock (block, noMidi);
     }
 }
 
+bool HostedPedal::isLv2() const
+{
+    return plugin->description.pluginFormatName == "LV2";
+}
+
 juce::int64 HostedPedal::reportedTailSamples() const
 {
-    const double seconds = plugin->instance->getTailLengthSeconds();
+    double seconds = plugin->instance->getTailLengthSeconds();
+
+    // LV2 gives a plug-in no way to report its tail, so the pedal's own rule
+    // applies, to the decay the plug-in holds: the host's value snapped to the
+    // plug-in's 0.001 steps as the plug-in snaps it.
+    if (isLv2())
+        if (auto* decay = kr9host::findParameter (*plugin->instance, "Decay"))
+            seconds = kr9TailSeconds (juce::NormalisableRange<float> (0.0f, 1.0f, 0.001f).convertFrom0to1 (decay->getValue()));
 
     if (std::isinf (seconds))
         throw Failure ("the plug-in reports an endless tail; give --tail SECONDS");
@@ -87,13 +127,26 @@ juce::int64 HostedPedal::reportedTailSamples() const
 
 namespace kr9cli
 {
+namespace
+{
+// Through LV2 the plug-in's own value texts do not reach the host, which
+// shows bare numbers; these read as the pedal words its values through VST3:
+// three decimals for its 0.001 steps, On or Off for the switch.
+juce::String lv2ValueText (juce::AudioProcessorParameter& parameter)
+{
+    if (parameter.getNumSteps() == 2)
+        return parameter.getValue() >= 0.5f ? "On" : "Off";
+    return juce::String (juce::NormalisableRange<float> (0.0f, 1.0f, 0.001f).convertFrom0to1 (parameter.getValue()), 3);
+}
+} // namespace
+
 juce::String HostedPedal::settingsText() const
 {
     juce::StringArray parts;
 
     for (const char* name : { "Decay", "Tone", "Level", "Bypass" })
         if (auto* parameter = kr9host::findParameter (*plugin->instance, name))
-            parts.add (juce::String (name) + " " + parameter->getCurrentValueAsText());
+            parts.add (juce::String (name) + " " + (isLv2() ? lv2ValueText (*parameter) : parameter->getCurrentValueAsText()));
 
     return parts.joinIntoString (", ");
 }

@@ -6,7 +6,8 @@
 
 namespace kr9cli
 {
-// The bundle the options name, or the installed one.
+// The bundle the options name, or else the first installed one (see
+// kr9host::installedBundleCandidates); throws Failure when there is none.
 juce::File chosenBundle (const Options& options);
 
 // Loads a bundle or throws Failure with the loader's reason.
@@ -23,12 +24,16 @@ public:
     // in blocks of at most the block size.
     void process (juce::AudioBuffer<float>& buffer, int numSamples);
 
-    // The tail the plug-in reports, in samples. The plug-in takes the settings
-    // at its first processed block, so ask after processing something.
+    // The tail the plug-in reports, in samples (through LV2, which carries no
+    // tail, the pedal's rule for its decay). The plug-in takes the settings at
+    // its first processed block, so ask after processing something.
     juce::int64 reportedTailSamples() const;
 
     // "Decay 0.500, Tone 0.600, ..." as the plug-in words its current settings.
     juce::String settingsText() const;
+
+    // Loaded through the framework's LV2 hosting.
+    bool isLv2() const;
 
     int getNumChannels() const noexcept { return numChannels; }
     double getSampleRate() const noexcept { return sampleRate; }
@@ -38,5 +43,6 @@ private:
     double sampleRate;
     int numChannels, blockSize;
     juce::MidiBuffer noMidi;
+    juce::AudioBuffer<float> monoThroughStereo; // two channels when a mono run goes through a stereo-only plug-in
 };
 } // namespace kr9cli

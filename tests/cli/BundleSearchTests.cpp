@@ -1,0 +1,223 @@
+// Which bundle kr9 loads: the installed one where hosts look, or the .vst3 or
+// .lv2 bundle given with --plugin, with the same output through either
+// format; and one clear line for a bundle that is missing, empty or broken.
+
+#include "CliFixture.h"
+
+#include <algorithm>
+
+namespace kr9clitest
+{
+namespace
+{
+std::string builtLv2Bundle() { return KR9_LV2_BUNDLE_PATH; }
+
+bool contains (const std::string& text, const std::string& part) { return text.find (part) != std::string::npos; }
+
+void copyBundle (const std::string& from, const juce::File& to)
+{
+    ASSERT_TRUE (to.getParentDirectory().createDirectory());
+    ASSERT_TRUE (juce::File (from).copyDirectoryTo (to));
+}
+
+void expectOneFailureLine (const RunResult& run, const std::string& message)
+{
+    EXPECT_EQ (run.exitCode, 1) << run.err;
+    EXPECT_EQ (run.out, "");
+    EXPECT_EQ (run.err.rfind ("kr9: ", 0), 0u) << run.err;
+    EXPECT_EQ (std::count (run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_TRUE (contains (run.err, message)) << run.err;
+}
+} // namespace
+
+using InstalledBundle = CliTest;
+
+TEST_F (InstalledBundle, TheUsersOwnComesFirstAndInfoNamesIt)
+{
+    const auto home = file ("home");
+    const auto installed = home.getChildFile (".vst3/KR-9 Reverb.vst3");
+    copyBundle (builtBundle(), installed);
+
+    const auto run = runKr9 ({ "info" }, { { "HOME", home.getFullPathName().toStdString() } });
+    EXPECT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_TRUE (contains (run.out, "bundle     " + installed.getFullPathName().toStdString() + "\n")) << run.out;
+
+    writeAudio (file ("in.wav"), impulse (2, 48000.0, 480), "wav", 32);
+    EXPECT_EQ (runKr9 ({ "render", path ("in.wav"), path ("out.wav"), "--tail", "0.01" }, { { "HOME", home.getFullPathName().toStdString() } }).exitCode, 0);
+}
+
+TEST_F (InstalledBundle, WithoutOneForThisUserTheSystemPlacesFollowInOrder)
+{
+    file ("home").createDirectory();
+    const auto run = runKr9 ({ "info" }, { { "HOME", path ("home") } });
+
+    // What this machine has installed decides the outcome; the order does not change.
+    const juce::File system[] { juce::File ("/usr/local/lib/vst3/KR-9 Reverb.vst3"), juce::File ("/usr/lib/vst3/KR-9 Reverb.vst3") };
+    const auto found = std::find_if (std::begin (system), std::end (system), [] (const juce::File& f) { return f.exists(); });
+
+    if (found == std::end (system))
+        expectOneFailureLine (run, "no KR-9 Reverb.vst3 installed in " + path ("home") + "/.vst3, /usr/local/lib/vst3, /usr/lib/vst3 "
+                                   "(install it there or pass --plugin PATH)");
+    else
+        EXPECT_TRUE (contains (run.out, "bundle     " + found->getFullPathName().toStdString() + "\n")) << run.out << run.err;
+}
+
+TEST_F (InstalledBundle, ABrokenOneIsNamedNotSkipped)
+{
+    const auto home = file ("home");
+    ASSERT_TRUE (home.getChildFile (".vst3/KR-9 Reverb.vst3").createDirectory());
+    const auto run = runKr9 ({ "info" }, { { "HOME", home.getFullPathName().toStdString() } });
+    expectOneFailureLine (run, "not a loadable VST3 bundle: " + home.getFullPathName().toStdString() + "/.vst3/KR-9 Reverb.vst3");
+}
+
+namespace
+{
+struct FormatCase
+{
+    const char* name;
+    std::vector<std::string> arguments; // @in.wav and @out names in the test's folder
+    std::vector<std::string> outputs;
+};
+
+void PrintTo (const FormatCase& c, std::ostream* os) { *os << c.name; }
+
+class SameThroughLv2 : public CliTest, public ::testing::WithParamInterface<FormatCase> {};
+
+// Renders with the plug-in's reported tail (auto) and with settings, so both
+// the sound and the tail length have to agree.
+const FormatCase formatCases[] {
+    { "RenderStereoAutoTail", { "render", "@in.wav", "@out.wav", "--decay", "0.85", "--tone", "0.2", "--level", "0.9" }, { "out.wav" } },
+    { "RenderMonoOddBlocks", { "render", "@mono.wav", "@out.wav", "--decay", "0.1234", "--block", "333", "--tail", "0.5" }, { "out.wav" } },
+    { "RenderBypassed", { "render", "@in.wav", "@out.wav", "--bypass", "--decay", "1" }, { "out.wav" } },
+    { "ImpulseWithPlot", { "impulse", "@out.wav", "--decay", "0.3", "--tone", "0.95", "--level", "0.65", "--plot", "@out.png" }, { "out.wav", "out.png" } },
+};
+} // namespace
+
+TEST_P (SameThroughLv2, OutputEqualsTheVst3Output)
+{
+    const auto& c = GetParam();
+    writeAudio (file ("in.wav"), impulse (2, 44100.0, 30000, 5, 0.8f), "wav", 32);
+    writeAudio (file ("mono.wav"), impulse (1, 48000.0, 3000, 0, 1.0f), "wav", 24);
+
+    std::map<std::string, juce::MemoryBlock> results[2];
+    const std::string bundles[] { builtBundle(), builtLv2Bundle() };
+
+    for (int format = 0; format < 2; ++format)
+    {
+        std::vector<std::string> arguments;
+        for (const auto& argument : c.arguments)
+            arguments.push_back (argument[0] == '@' ? path (argument.substr (1)) : argument);
+        arguments.insert (arguments.end(), { "--plugin", bundles[format] });
+
+        const auto run = runKr9 (arguments, { { "HOME", path ("") } });
+        ASSERT_EQ (run.exitCode, 0) << bundles[format] << ": " << run.err;
+
+        for (const auto& name : c.outputs)
+        {
+            ASSERT_TRUE (file (name).loadFileAsData (results[format][name])) << name;
+            file (name).deleteFile();
+        }
+    }
+
+    for (const auto& name : c.outputs)
+    {
+        EXPECT_GT (results[0][name].getSize(), 1000u) << name;
+        EXPECT_TRUE (results[0][name] == results[1][name]) << name << " differs between the VST3 and the LV2 bundle";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, SameThroughLv2, ::testing::ValuesIn (formatCases),
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+TEST_F (InstalledBundle, InfoOfTheLv2BundleNamesItsFormatAndBundle)
+{
+    const auto run = runKr9 ({ "info", builtLv2Bundle() }, { { "HOME", path ("") } });
+    EXPECT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_EQ (run.out.rfind ("KR-9 Reverb ", 0), 0u) << run.out; // the LV2 description carries no version
+    EXPECT_TRUE (contains (run.out, " by Quelmar Pedals\n")) << run.out;
+    EXPECT_TRUE (contains (run.out, "bundle     " + juce::File (builtLv2Bundle()).getFullPathName().toStdString() + "\n")) << run.out;
+    EXPECT_TRUE (contains (run.out, "format     LV2")) << run.out;
+    for (const char* name : { "Decay", "Tone", "Level", "Bypass" })
+        EXPECT_TRUE (contains (run.out, name)) << run.out;
+}
+
+namespace
+{
+struct BrokenCase
+{
+    const char* name;
+    const char* bundle;                          // in the test's folder
+    void (*setUp) (const juce::File& bundle);
+    const char* message;
+};
+
+void PrintTo (const BrokenCase& c, std::ostream* os) { *os << c.name; }
+
+void nothing (const juce::File&) {}
+void emptyFolder (const juce::File& bundle) { bundle.createDirectory(); }
+void plainFile (const juce::File& bundle) { bundle.replaceWithText ("not a folder"); }
+void garbledManifest (const juce::File& bundle)
+{
+    bundle.createDirectory();
+    bundle.getChildFile ("manifest.ttl").replaceWithText ("@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n<urn:x> a lv2:Plugin ;;; {{\n");
+}
+// The real bundle's description with its binary replaced by text.
+void brokenLv2Binary (const juce::File& bundle)
+{
+    juce::File (KR9_LV2_BUNDLE_PATH).copyDirectoryTo (bundle);
+    for (const auto& entry : juce::RangedDirectoryIterator (bundle, false, "*.so"))
+        entry.getFile().replaceWithText ("not a shared library");
+}
+void brokenVst3Binary (const juce::File& bundle)
+{
+    juce::File (KR9_BUNDLE_PATH).copyDirectoryTo (bundle);
+    for (const auto& entry : juce::RangedDirectoryIterator (bundle, true, "*.so"))
+        entry.getFile().replaceWithText ("not a shared library");
+}
+
+const BrokenCase brokenCases[] {
+    { "MissingLv2", "absent.lv2", nothing, "cannot load the plug-in: no plug-in bundle at" },
+    { "EmptyLv2", "empty.lv2", emptyFolder, "cannot load the plug-in: not an LV2 bundle (no manifest.ttl)" },
+    { "Lv2ThatIsAFile", "file.lv2", plainFile, "cannot load the plug-in: not an LV2 bundle (not a folder)" },
+    { "GarbledLv2Manifest", "garbled.lv2", garbledManifest, "cannot load the plug-in: no LV2 plug-in could be read from" },
+    { "BrokenLv2Binary", "broken.lv2", brokenLv2Binary, "cannot load the plug-in: " }, // names the bundle, then the framework's reason
+    { "EmptyVst3", "empty.vst3", emptyFolder, "cannot load the plug-in: not a loadable VST3 bundle" },
+    { "BrokenVst3Binary", "broken.vst3", brokenVst3Binary, "cannot load the plug-in: not a loadable VST3 bundle" },
+};
+
+class BrokenBundle : public CliTest, public ::testing::WithParamInterface<BrokenCase> {};
+} // namespace
+
+TEST_P (BrokenBundle, GivesOneLineAndExitsWithOne)
+{
+    const auto& c = GetParam();
+    c.setUp (file (c.bundle));
+    writeAudio (file ("in.wav"), impulse (2, 48000.0, 480), "wav", 32);
+
+    for (const auto& arguments : std::vector<std::vector<std::string>> { { "render", path ("in.wav"), path ("out.wav"), "--plugin", path (c.bundle) },
+                                                                         { "info", path (c.bundle) } })
+    {
+        SCOPED_TRACE (arguments[0]);
+        expectOneFailureLine (runKr9 (arguments, { { "HOME", path ("") } }), c.message);
+        EXPECT_FALSE (file ("out.wav").exists());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, BrokenBundle, ::testing::ValuesIn (brokenCases),
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+// An LV2 host keeps the first bundle it finds for a URI, and the standard
+// places come first: a second copy given by path would silently not be the
+// one that runs, so it is refused.
+TEST_F (InstalledBundle, AnLv2BundleShadowedByAnInstalledOneIsRefused)
+{
+    const auto installed = file (".lv2/KR-9 Reverb.lv2");
+    copyBundle (builtLv2Bundle(), installed);
+    expectOneFailureLine (runKr9 ({ "info", builtLv2Bundle() }, { { "HOME", path ("") } }),
+                          "has the LV2 URI of " + installed.getFullPathName().toStdString() + ", which hosts load instead");
+
+    // The installed one itself loads.
+    const auto run = runKr9 ({ "info", installed.getFullPathName().toStdString() }, { { "HOME", path ("") } });
+    EXPECT_EQ (run.exitCode, 0) << run.err;
+}
+} // namespace kr9clitest
