@@ -282,6 +282,40 @@ TEST_P (DamagedFile, IsRefusedOrRenderedToItsRealEnd)
 INSTANTIATE_TEST_SUITE_P (Cases, DamagedFile, ::testing::ValuesIn (damageCases),
                           [] (const auto& testCase) { return std::string (testCase.param.name); });
 
+// Inputs the audio file fuzzer found, kept as they were found.
+struct FoundCase
+{
+    const char* fixture;
+    const char* refusal;
+};
+
+void PrintTo (const FoundCase& c, std::ostream* os) { *os << c.fixture; }
+
+const FoundCase foundCases[] {
+    // The framework's WAV reader would lay out this many speakers before any check.
+    { "wav-extensible-13561-channels.wav", "has 13561 channels" },
+};
+
+class FoundByFuzzing : public CliTest, public ::testing::WithParamInterface<FoundCase>
+{
+};
+
+TEST_P (FoundByFuzzing, IsRefusedWithOneLine)
+{
+    const auto& c = GetParam();
+    ASSERT_TRUE (juce::File (KR9_CLI_FIXTURES).getChildFile (c.fixture).copyFileTo (file (c.fixture)));
+
+    const auto run = runKr9 ({ "render", path (c.fixture), path ("out.wav"), "--plugin", builtBundle(), "--tail", "0.1" }, {}, timeLimitSeconds);
+    ASSERT_FALSE (run.timedOut) << "kr9 did not finish within " << timeLimitSeconds << " s";
+    EXPECT_EQ (run.exitCode, 1) << run.err;
+    EXPECT_EQ (std::count (run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE (run.err.find (c.refusal), std::string::npos) << run.err;
+    EXPECT_EQ (listing(), (std::vector<std::string> { c.fixture }));
+}
+
+INSTANTIATE_TEST_SUITE_P (Fixtures, FoundByFuzzing, ::testing::ValuesIn (foundCases),
+                          [] (const auto& testCase) { return juce::String (testCase.param.fixture).retainCharacters ("abcdefghijklmnopqrstuvwxyz0123456789").toStdString(); });
+
 // Waits until the child holds a file open in `folder`: the output being written.
 bool waitForOpenOutput (pid_t child, const juce::File& folder)
 {

@@ -2,6 +2,9 @@
 
 #include "StallGuard.h"
 
+#include <cstring>
+#include <optional>
+
 namespace kr9cli
 {
 namespace
@@ -74,6 +77,42 @@ private:
     juce::int64 position = 0;
 };
 
+// The channel count in a WAV file's format chunk, when it has one. The
+// framework's WAV reader builds a speaker layout one channel at a time from
+// this count before anyone can check it, stepping past the speakers it knows
+// (undefined behaviour) and taking time that grows with the square of a
+// damaged count; kr9 renders one or two channels, so it looks first.
+std::optional<int> wavChannelCount (juce::InputStream& stream)
+{
+    char tag[4] {};
+    stream.setPosition (0);
+
+    if (stream.read (tag, 4) != 4 || (std::memcmp (tag, "RIFF", 4) != 0 && std::memcmp (tag, "RF64", 4) != 0))
+        return std::nullopt;
+
+    stream.setPosition (12);
+    const auto end = stream.getTotalLength();
+
+    // Every step moves at least the 8 bytes of a chunk header.
+    for (auto position = stream.getPosition(); position + 8 <= end; position = stream.getPosition())
+    {
+        if (stream.read (tag, 4) != 4)
+            break;
+
+        const auto size = (juce::int64) (juce::uint32) stream.readInt();
+
+        if (std::memcmp (tag, "fmt ", 4) == 0)
+        {
+            stream.skipNextBytes (2);
+            return (int) (juce::uint16) stream.readShort();
+        }
+
+        stream.setPosition (position + 8 + size + (size & 1));
+    }
+
+    return std::nullopt;
+}
+
 bool isPossibleDepth (const juce::AudioFormatReader& reader)
 {
     if (reader.usesFloatingPointData)
@@ -85,6 +124,10 @@ bool isPossibleDepth (const juce::AudioFormatReader& reader)
 
 std::unique_ptr<AudioInput> openUncompressed (std::unique_ptr<juce::InputStream> stream, const juce::String& shownName)
 {
+    if (const auto channels = wavChannelCount (*stream); channels.has_value() && *channels > 2)
+        throw Failure ((shownName + " has " + juce::String (*channels) + " channels; kr9 renders mono or stereo files only").toStdString());
+
+    stream->setPosition (0);
     auto guarded = std::make_unique<GuardedStream> (std::move (stream), shownName);
     auto* guard = guarded.get();
 
