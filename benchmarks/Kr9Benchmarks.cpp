@@ -1,180 +1,166 @@
-// Nanoseconds per channel-sample for the plain model, the per-sample engine
-// call and the processor's block path, printed side by side at the end.
+// Nanoseconds per channel-sample for the literal model, the engine alone and
+// the built VST3 bundle in an in-process host (and the same host with the
+// pedal bypassed: the host and wrapper's own share), on the signals users
+// play, at the block sizes they play with. A summary closes the output.
+#include "BenchmarkSignals.h"
+#include "BenchmarkSummary.h"
+#include "Kr9Channel.h"
 #include "LiteralModel.h"
-#include "PluginProcessor.h"
-#include "TestSignals.h"
+#include "PluginControls.h"
+#include "PluginHost.h"
 
 #include <benchmark/benchmark.h>
+#include <xmmintrin.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
-#include <map>
 #include <string>
 
 namespace
 {
+using kr9bench::Signal;
 constexpr int stereo = 2;
+// Long enough at default controls for the tail to decay to exact zeros.
+constexpr int tailSeconds = 60;
 
-void setChannelSampleRate (benchmark::State& state, int channels, int samplesPerIteration)
+void setChannelSampleRate (benchmark::State& state, int samplesPerIteration)
 {
     // An inverted rate of (channel-samples x 1e-9) per second reads as nanoseconds each.
     state.counters["ns_per_channel_sample"] = benchmark::Counter (
-        (double) channels * samplesPerIteration * 1.0e-9,
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        (double) stereo * samplesPerIteration * 1.0e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-struct Material
+// Steps through a looped signal a block at a time.
+struct Cursor
 {
-    std::vector<float> left, right;
+    const Signal& signal;
+    std::size_t position = 0;
+
+    void copyBlock (float* left, float* right, int blockSize)
+    {
+        const std::size_t length = signal.left.size();
+        for (std::size_t done = 0; done < (std::size_t) blockSize;)
+        {
+            const std::size_t n = std::min ((std::size_t) blockSize - done, length - position);
+            std::copy_n (signal.left.data() + position, n, left + done);
+            std::copy_n (signal.right.data() + position, n, right + done);
+            done += n;
+            position = position + n == length ? 0 : position + n;
+        }
+    }
 };
 
-// Noise at a playing level that stays below the clipper's knee, the same for
-// every block size, so the figures compare like with like.
-std::vector<float> quietNoise (int length, std::uint32_t seed)
+// Subnormals flushed, as the processor sets them for every block.
+struct FlushDenormals
 {
-    TestRandom random (seed);
-    std::vector<float> signal ((std::size_t) length);
-    for (auto& s : signal)
-        s = random.bipolar() * 0.3f;
-    return signal;
-}
+    unsigned int saved = _mm_getcsr();
+    FlushDenormals() { _mm_setcsr (saved | 0x8040u); }
+    ~FlushDenormals() { _mm_setcsr (saved); }
+};
 
-Material material (int length)
-{
-    return { quietNoise (length, 1), quietNoise (length, 2) };
-}
-
-void literalModel (benchmark::State& state)
+void literalModel (benchmark::State& state, const Signal* signal)
 {
     const int blockSize = 512;
     literal::Processor model;
-    model.prepare (48000.0);
-    const auto input = material (blockSize);
-    std::vector<std::vector<float>> block (2);
+    model.prepare (kr9bench::sampleRate);
+    std::vector<std::vector<float>> block (2, std::vector<float> ((std::size_t) blockSize));
+    Cursor cursor { *signal };
 
     for (auto _ : state)
     {
-        block[0] = input.left;
-        block[1] = input.right;
+        cursor.copyBlock (block[0].data(), block[1].data(), blockSize);
         model.processBlock (block, 0.5f, 0.6f, 0.5f, 0.0f);
         benchmark::DoNotOptimize (block[0].data());
     }
-    setChannelSampleRate (state, stereo, blockSize);
+    setChannelSampleRate (state, blockSize);
 }
 
-void channelPerSample (benchmark::State& state)
+void engine (benchmark::State& state, const Signal* signal)
 {
-    const int blockSize = 512;
+    const int blockSize = (int) state.range (0);
+    const float rate = (float) kr9bench::sampleRate;
+    const FlushDenormals flush;
     Kr9Channel left, right;
-    left.prepare (48000.0, 0);
-    right.prepare (48000.0, 1);
-    const auto input = material (blockSize);
-    std::vector<float> outL ((size_t) blockSize), outR ((size_t) blockSize);
+    left.prepare (kr9bench::sampleRate, 0);
+    right.prepare (kr9bench::sampleRate, 1);
+    std::vector<float> l ((std::size_t) blockSize), r ((std::size_t) blockSize);
+    Cursor cursor { *signal };
 
-    for (auto _ : state)
+    auto process = [&] { Kr9Channel::processPair (left, l.data(), right, r.data(), blockSize, 0.5f, 0.6f, 0.5f, rate); };
+    if (kr9bench::isSilence (*signal))
     {
-        for (int n = 0; n < blockSize; ++n)
-            outL[(size_t) n] = left.process (input.left[(size_t) n], 0.5f, 0.6f, 0.5f, 48000.0f);
-        for (int n = 0; n < blockSize; ++n)
-            outR[(size_t) n] = right.process (input.right[(size_t) n], 0.5f, 0.6f, 0.5f, 48000.0f);
-        benchmark::DoNotOptimize (outL.data());
-        benchmark::DoNotOptimize (outR.data());
-    }
-    setChannelSampleRate (state, stereo, blockSize);
-}
-
-void fill (juce::AudioBuffer<float>& buffer, const Material& m)
-{
-    buffer.copyFrom (0, 0, m.left.data(), buffer.getNumSamples());
-    buffer.copyFrom (1, 0, m.right.data(), buffer.getNumSamples());
-}
-
-void processBlock (benchmark::State& state)
-{
-    const double rate = (double) state.range (0);
-    const int blockSize = (int) state.range (1);
-    Kr9Processor processor;
-    processor.prepareToPlay (rate, blockSize);
-    juce::AudioBuffer<float> buffer (stereo, blockSize);
-    juce::MidiBuffer midi;
-    const auto input = material (blockSize);
-
-    for (auto _ : state)
-    {
-        // Refilling costs a copy, well under a tenth of a nanosecond per sample.
-        fill (buffer, input);
-        processor.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getWritePointer (0));
-    }
-    setChannelSampleRate (state, stereo, blockSize);
-}
-
-// Silence long after the input stopped: the network holds tiny values that
-// would be subnormal without the denormal guard.
-void silentTail (benchmark::State& state)
-{
-    const int blockSize = 512;
-    Kr9Processor processor;
-    processor.prepareToPlay (48000.0, blockSize);
-    processor.parameters.getParameter ("decay")->setValueNotifyingHost (0.2f);
-    juce::AudioBuffer<float> buffer (stereo, blockSize);
-    juce::MidiBuffer midi;
-    fill (buffer, material (blockSize));
-    processor.processBlock (buffer, midi);
-    for (int i = 0; i < 48000 * 40 / blockSize; ++i)
-    {
-        buffer.clear();
-        processor.processBlock (buffer, midi);
-    }
-
-    for (auto _ : state)
-    {
-        buffer.clear();
-        processor.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getWritePointer (0));
-    }
-    setChannelSampleRate (state, stereo, blockSize);
-}
-
-// Collects each run's figure so the summary can put them side by side.
-class SummaryReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns (const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns (runs);
-        for (const auto& run : runs)
+        // Sound first, then silence until the tail has died away.
+        const auto sound = kr9bench::makeSignals();
+        Cursor noise { sound[0] };
+        noise.copyBlock (l.data(), r.data(), blockSize);
+        process();
+        for (int n = 0; n < tailSeconds * 48000; n += blockSize)
         {
-            const auto found = run.counters.find ("ns_per_channel_sample");
-            if (found != run.counters.end() && run.run_type == Run::RT_Iteration)
-                figures[run.benchmark_name()] = found->second.value;
-            else if (found != run.counters.end() && run.aggregate_name == "median")
-                figures[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] = found->second.value;
+            cursor.copyBlock (l.data(), r.data(), blockSize);
+            process();
         }
     }
 
-    void printSummary() const
+    for (auto _ : state)
     {
-        const auto literal = figures.find ("literalModel");
-        std::printf ("\n%-32s %14s %18s\n", "benchmark", "ns/ch-sample", "literal / this");
-        for (const auto& [name, ns] : figures)
-        {
-            if (literal != figures.end() && ns > 0.0)
-                std::printf ("%-32s %14.3f %18.1f\n", name.c_str(), ns, literal->second / ns);
-            else
-                std::printf ("%-32s %14.3f %18s\n", name.c_str(), ns, "-");
-        }
+        cursor.copyBlock (l.data(), r.data(), blockSize);
+        process();
+        benchmark::DoNotOptimize (l.data());
+        benchmark::DoNotOptimize (r.data());
     }
+    setChannelSampleRate (state, blockSize);
+}
 
-private:
-    std::map<std::string, double> figures;
-};
+juce::File builtBundle() { return juce::File (KR9_MODULE_BINARY).getParentDirectory().getParentDirectory().getParentDirectory(); }
+
+void bundle (benchmark::State& state, const Signal* signal, bool bypassed)
+{
+    const int blockSize = (int) state.range (0);
+    juce::String error;
+    auto loaded = kr9host::loadBundle (builtBundle(), kr9bench::sampleRate, blockSize, error);
+    if (loaded == nullptr)
+    {
+        state.SkipWithError (error.toRawUTF8());
+        return;
+    }
+    auto& plugin = *loaded->instance;
+    kr9host::prepareWithChannels (plugin, stereo, kr9bench::sampleRate, blockSize, false);
+    if (bypassed)
+        kr9host::setParameter (plugin, "Bypass", 1.0f);
+
+    juce::AudioBuffer<float> buffer (stereo, blockSize);
+    juce::MidiBuffer midi;
+    Cursor cursor { *signal };
+    auto process = [&]
+    {
+        cursor.copyBlock (buffer.getWritePointer (0), buffer.getWritePointer (1), blockSize);
+        plugin.processBlock (buffer, midi);
+    };
+    if (kr9bench::isSilence (*signal))
+        for (int n = 0; n < tailSeconds * 48000; n += blockSize)
+            process();
+
+    for (auto _ : state)
+    {
+        process();
+        benchmark::DoNotOptimize (buffer.getWritePointer (0));
+    }
+    setChannelSampleRate (state, blockSize);
+    plugin.releaseResources();
+}
+
+void registerAll (const std::vector<Signal>& signals)
+{
+    for (const auto& s : signals)
+    {
+        const std::string name = s.name;
+        benchmark::RegisterBenchmark (("literal/" + name + "/512").c_str(), literalModel, &s);
+        benchmark::RegisterBenchmark (("engine/" + name).c_str(), engine, &s)->Arg (32)->Arg (64)->Arg (512);
+        benchmark::RegisterBenchmark (("bundle/" + name).c_str(), bundle, &s, false)->Arg (32)->Arg (64)->Arg (512);
+    }
+    benchmark::RegisterBenchmark ("bypassed/quiet", bundle, &signals[0], true)->Arg (32)->Arg (64)->Arg (512);
+}
 } // namespace
-
-BENCHMARK (literalModel);
-BENCHMARK (channelPerSample);
-BENCHMARK (processBlock)->ArgsProduct ({ { 44100, 48000, 96000 }, { 32, 512, 4096 } });
-BENCHMARK (silentTail);
 
 int main (int argc, char** argv)
 {
@@ -188,8 +174,11 @@ int main (int argc, char** argv)
                                   : name == "avx" ? Kr9Channel::Kernel::avx
                                                   : Kr9Channel::Kernel::avx512);
     }
+
+    const auto signals = kr9bench::makeSignals();
+    registerAll (signals);
     benchmark::Initialize (&argc, argv);
-    SummaryReporter reporter;
+    kr9bench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
     reporter.printSummary();
     benchmark::Shutdown();

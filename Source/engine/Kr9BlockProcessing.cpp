@@ -9,6 +9,7 @@
 #include "block/Kr9KernelChoice.h"
 #include "block/Kr9RunControls.h"
 #include "block/Kr9RunLines.h"
+#include "block/Kr9SilentBlocks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,6 +84,7 @@ void setUpStretch (Kr9Channel& channel, Scratch& scratch, Kr9Stretch& stretch, c
     stretch.samples = samples;
     stretch.constantControls = plan.allSettled;
     stretch.sawNonFinite = false;
+    stretch.wroteNonZero = false;
 }
 
 // Fewer than a group's samples left: one at a time.
@@ -100,6 +102,11 @@ void finishOneByOne (Kr9Channel* const* channels, float* const* samples, int fro
             nonFinite[ch] = nonFinite[ch] || ! std::isfinite (x);
         }
     }
+
+    const int count = numSamples - from;
+    if (count > 0)
+        for (std::size_t ch = 0; ch < N; ++ch)
+            Kr9BlockAccess::noteWrites (*channels[ch], ! lastWritesWereZero (*channels[ch], count), count);
 }
 
 template <std::size_t N>
@@ -111,7 +118,10 @@ void processChannels (Kr9Channel* const* channels, float* const* samples, int nu
 
     float coefficient[N];
     prepareChannels<N> (channels, sampleRate, coefficient);
-    const auto runStretch = kr9ActiveStretchRunner();
+    const auto kernel = kr9ActiveKernel();
+    if (skipSilentBlock<N> (channels, samples, numSamples, targets, coefficient, kernel))
+        return;
+
     bool nonFinite[N] {};
     Scratch scratch[N];
     int done = 0;
@@ -126,12 +136,13 @@ void processChannels (Kr9Channel* const* channels, float* const* samples, int nu
         for (std::size_t ch = 0; ch < N; ++ch)
             setUpStretch<N> (*channels[ch], scratch[ch], stretches[ch], plan, ch, targets, coefficient[ch], samples[ch] + done);
 
-        runStretch (stretches, (int) N, plan.length);
+        kernel.runStretch (stretches, (int) N, plan.length);
 
         for (std::size_t ch = 0; ch < N; ++ch)
         {
             nonFinite[ch] = nonFinite[ch] || stretches[ch].sawNonFinite;
             stepPositions (*channels[ch], plan.length);
+            Kr9BlockAccess::noteWrites (*channels[ch], stretches[ch].wroteNonZero, plan.length);
         }
         done += plan.length;
     }

@@ -36,6 +36,12 @@ void Kr9Channel::prepare (double sampleRate, int channelIndex)
     smoothedDecay = 0.5f;
     smoothedTone = 0.6f;
     smoothedLevel = 0.5f;
+    longestLine = 0;
+    for (const auto& line : combBuffers)
+        longestLine = std::max (longestLine, (int) line.size());
+    for (const auto& line : allpassBuffers)
+        longestLine = std::max (longestLine, (int) line.size());
+    zeroWriteRun = zeroWriteRunCap;
 }
 
 void Kr9Channel::reset()
@@ -47,6 +53,7 @@ void Kr9Channel::reset()
         line.clear();
 
     combFilterStates.fill (0.0f);
+    zeroWriteRun = zeroWriteRunCap;
 }
 
 float Kr9Channel::softClip (float y) noexcept
@@ -63,16 +70,11 @@ float Kr9Channel::softClip (float y) noexcept
 // The kernels' way to the exact clipper.
 float kr9SoftClip (float y) noexcept { return Kr9Channel::softClip (y); }
 
-float Kr9Channel::smoothingCoefficient (float sampleRate) noexcept
+float Kr9Channel::updateCoefficient (float sampleRate) noexcept
 {
-    // Bit-compare so that a NaN rate is recomputed rather than matched.
-    if (! coefficientValid || ! (coefficientRate == sampleRate))
-    {
-        coefficient = 1.0f - std::exp (-1.0f / (sampleRate * 0.01f));
-        coefficientRate = sampleRate;
-        coefficientValid = true;
-    }
-
+    coefficient = 1.0f - std::exp (-1.0f / (sampleRate * 0.01f));
+    coefficientRate = sampleRate;
+    coefficientValid = true;
     return coefficient;
 }
 
@@ -81,6 +83,7 @@ float Kr9Channel::process (float x, float decay, float tone, float level, float 
     if (! isPrepared())
         prepare (sampleRate, 0);
 
+    zeroWriteRun = 0;
     return processSample (x, decay, tone, level, smoothingCoefficient (sampleRate));
 }
 

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 // One channel's reverb network: eight damped feedback combs in parallel into
 // four all-passes in series, the wet signal scaled by the level and added to
@@ -61,10 +63,33 @@ public:
 
     static float softClip (float y) noexcept;
 
+    // True when every line and filter state is known to hold +0 (the tail
+    // has died away, or nothing was played since the last reset): then a
+    // silent block leaves it so, and the block methods only step positions
+    // and smoothers on. Known from what the block methods wrote, never by
+    // reading the lines; per-sample process() calls forget it.
+    bool holdsOnlyZeros() const noexcept
+    {
+        std::uint32_t states = 0;
+        for (const float v : combFilterStates)
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, &v, sizeof bits);
+            states |= bits;
+        }
+        return zeroWriteRun >= longestLine && states == 0 && isPrepared();
+    }
+
 private:
     friend struct Kr9BlockAccess;
 
-    float smoothingCoefficient (float sampleRate) noexcept;
+    // The coefficient depends only on the rate argument: the last one is kept.
+    // Bit-compare so that a NaN rate is recomputed rather than matched.
+    float smoothingCoefficient (float sampleRate) noexcept
+    {
+        return coefficientValid && coefficientRate == sampleRate ? coefficient : updateCoefficient (sampleRate);
+    }
+    float updateCoefficient (float sampleRate) noexcept;
     float processSample (float x, float decay, float tone, float level, float coefficient) noexcept;
 
     std::array<Kr9DelayLine, numCombs> combBuffers;
@@ -76,7 +101,12 @@ private:
     float smoothedTone = 0.6f;
     float smoothedLevel = 0.5f;
 
-    // The coefficient depends only on the rate argument: keep the last one.
+    // Samples since a line last took anything but +0, at least (capped);
+    // once it covers the longest line, every line holds +0.
+    static constexpr int zeroWriteRunCap = 1 << 30;
+    int zeroWriteRun = 0;
+    int longestLine = 0;
+
     float coefficientRate = 0.0f;
     float coefficient = 0.0f;
     bool coefficientValid = false;

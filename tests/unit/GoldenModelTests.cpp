@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include <xmmintrin.h>
+
 namespace
 {
 const double rates[] = { 8000.0, 11025.0, 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
@@ -321,5 +323,76 @@ TEST (GoldenModelTest, PairWhoseChannelsSmoothDifferently)
             ASSERT_TRUE (sameBits (l[n], expectedL[n])) << "left sample " << n;
             ASSERT_TRUE (sameBits (r[n], expectedR[n])) << "right sample " << n;
         }
+    });
+}
+
+TEST (GoldenModelTest, IdleStretchesThenSoundMatchTheLiteralModel)
+{
+    // Hot input into the clipper, then silence until the network holds only
+    // zeros (taken as idle), idle blocks with -0.0 samples and controls still
+    // gliding, then sound again; blocks of odd sizes leave samples to the
+    // one-by-one path. Every sample must match the model, and the stretch of
+    // silence must really reach the idle state.
+    struct Phase
+    {
+        const char* name;
+        int seconds100; // hundredths of a second
+        float gain;     // of the test signal; 0 for silence
+        bool negativeZeros;
+        Controls controls;
+        int blockSize;
+    };
+    const Phase phases[] = {
+        { "hot", 50, 1.6f, false, { 0.0f, 0.0f, 0.9f }, 512 },
+        { "dying tail", 1200, 0.0f, false, { 0.0f, 0.0f, 0.9f }, 512 },
+        { "idle, -0 and gliding", 100, 0.0f, true, { 0.9f, 0.8f, 0.3f }, 37 },
+        { "idle, odd blocks", 50, 0.0f, false, { 0.9f, 0.8f, 0.3f }, 61 },
+        { "sound again", 50, 1.0f, false, { 0.9f, 0.8f, 0.3f }, 64 },
+    };
+
+    forEachKernel ([&] {
+        const unsigned int savedMode = _mm_getcsr();
+        _mm_setcsr (savedMode | 0x8040u); // flush subnormals, as the processor does
+
+        Kr9Channel left, right;
+        literal::Channel modelLeft, modelRight;
+        left.prepare (48000.0, 0);
+        right.prepare (48000.0, 1);
+        modelLeft.prepare (48000.0, 0);
+        modelRight.prepare (48000.0, 1);
+        bool reachedIdle = false;
+
+        for (const auto& phase : phases)
+        {
+            SCOPED_TRACE (phase.name);
+            const int length = 480 * phase.seconds100;
+            auto l = testSignal (length, 3), r = testSignal (length, 4);
+            for (int n = 0; n < length; ++n)
+            {
+                const float silence = phase.negativeZeros && n % 3 == 0 ? -0.0f : 0.0f;
+                l[(size_t) n] = phase.gain == 0.0f ? silence : l[(size_t) n] * phase.gain;
+                r[(size_t) n] = phase.gain == 0.0f ? silence : r[(size_t) n] * phase.gain;
+            }
+            auto expectedL = l, expectedR = r;
+            const auto& c = phase.controls;
+            for (int n = 0; n < length; ++n)
+            {
+                expectedL[(size_t) n] = modelLeft.process (expectedL[(size_t) n], c.decay, c.tone, c.level, 48000.0f);
+                expectedR[(size_t) n] = modelRight.process (expectedR[(size_t) n], c.decay, c.tone, c.level, 48000.0f);
+            }
+            for (int n = 0; n < length; n += phase.blockSize)
+            {
+                const int size = std::min (phase.blockSize, length - n);
+                Kr9Channel::processPair (left, l.data() + n, right, r.data() + n, size, c.decay, c.tone, c.level, 48000.0f);
+                reachedIdle = reachedIdle || (left.holdsOnlyZeros() && right.holdsOnlyZeros());
+            }
+            for (int n = 0; n < length; ++n)
+            {
+                ASSERT_TRUE (sameBits (l[(size_t) n], expectedL[(size_t) n])) << "left sample " << n;
+                ASSERT_TRUE (sameBits (r[(size_t) n], expectedR[(size_t) n])) << "right sample " << n;
+            }
+        }
+        _mm_setcsr (savedMode);
+        EXPECT_TRUE (reachedIdle);
     });
 }

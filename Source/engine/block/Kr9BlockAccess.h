@@ -2,6 +2,8 @@
 
 #include "Kr9Channel.h"
 
+#include <algorithm>
+
 // What the block steps reach inside a channel. Lines are numbered as the
 // kernels number them: the eight combs, then the four all-passes.
 struct Kr9BlockAccess
@@ -20,6 +22,12 @@ struct Kr9BlockAccess
     static float& smoothedDecay (Kr9Channel& ch) noexcept { return ch.smoothedDecay; }
     static float& smoothedTone (Kr9Channel& ch) noexcept { return ch.smoothedTone; }
     static float& smoothedLevel (Kr9Channel& ch) noexcept { return ch.smoothedLevel; }
+
+    // Samples since a line last took anything but +0 (at least).
+    static void noteWrites (Kr9Channel& ch, bool wroteNonZero, int length) noexcept
+    {
+        ch.zeroWriteRun = wroteNonZero ? 0 : std::min (ch.zeroWriteRun + length, Kr9Channel::zeroWriteRunCap);
+    }
 
     static float smoothingCoefficient (Kr9Channel& ch, float sampleRate) noexcept { return ch.smoothingCoefficient (sampleRate); }
 

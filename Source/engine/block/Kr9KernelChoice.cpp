@@ -38,13 +38,13 @@ void Kr9Channel::selectKernel (Kernel kernel) noexcept
     selectedKernel.store (kernelAvailable (kernel) ? kernel : Kernel::sse2, std::memory_order_relaxed);
 }
 
-Kr9StretchRunner kr9ActiveStretchRunner() noexcept
+Kr9KernelEntries kr9ActiveKernel() noexcept
 {
     switch (Kr9Channel::activeKernel())
     {
-        case Kr9Channel::Kernel::avx512: return kr9RunStretchAvx512;
-        case Kr9Channel::Kernel::avx: return kr9RunStretchAvx;
+        case Kr9Channel::Kernel::avx512: return { kr9RunStretchAvx512, kr9OrOfBitsAvx512 };
+        case Kr9Channel::Kernel::avx: return { kr9RunStretchAvx, kr9OrOfBitsAvx };
         case Kr9Channel::Kernel::sse2: break;
     }
-    return kr9RunStretchSse2;
+    return { kr9RunStretchSse2, kr9OrOfBitsSse2 };
 }

@@ -59,21 +59,21 @@ inline void openLines (Kr9Channel& ch, Kr9Stretch& s, std::uint32_t* wraps, int 
     s.wraps = wraps;
 }
 
-// Every line's position moves on by the run's length.
+// Every line's position moves on by the run's length. Whether a line goes
+// round more than once is the same from block to block, so that test is
+// predicted; the single wrap is a conditional move, as whether it happens
+// changes from block to block.
 inline void stepPositions (Kr9Channel& ch, int length) noexcept
 {
     for (int i = 0; i < Kr9Stretch::numLines; ++i)
     {
         const int size = (int) Kr9BlockAccess::line (ch, i).size();
         int& at = Kr9BlockAccess::position (ch, i);
-        at += length;
-        if (at >= size)
-        {
-            at -= size;
-            // Only a line shorter than the run goes round more than once.
-            if (at >= size)
-                at %= size;
-        }
+        const int moved = at + length;
+        if (size <= length)
+            at = moved % size;
+        else
+            at = moved >= size ? moved - size : moved;
     }
 }
 } // namespace kr9block

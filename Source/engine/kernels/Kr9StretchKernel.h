@@ -32,6 +32,7 @@ struct Kr9Stretch
     float* samples;                 // in: the input; out: the soft-clipped output
     bool constantControls;          // damping, feedback and level hold their first value throughout
     bool sawNonFinite;              // out: set when a mixed sample was infinite or not a number
+    bool wroteNonZero;              // out: set when a line took a sample other than +0
 };
 
 // Internal linkage: each instruction set's kernel compiles its own copy.
@@ -61,6 +62,12 @@ static inline void kr9WrapLines (Kr9Stretch& s, std::uint32_t word) noexcept
 void kr9RunStretchSse2 (Kr9Stretch* stretches, int numChannels, int numSamples) noexcept;
 void kr9RunStretchAvx (Kr9Stretch* stretches, int numChannels, int numSamples) noexcept;
 void kr9RunStretchAvx512 (Kr9Stretch* stretches, int numChannels, int numSamples) noexcept;
+
+// Every bit of n samples or-ed together (0 for n samples of +0), read at
+// each instruction set's width.
+std::uint32_t kr9OrOfBitsSse2 (const float* samples, int n) noexcept;
+std::uint32_t kr9OrOfBitsAvx (const float* samples, int n) noexcept;
+std::uint32_t kr9OrOfBitsAvx512 (const float* samples, int n) noexcept;
 
 // The exact clipper, for samples that are not finite.
 float kr9SoftClip (float y) noexcept;

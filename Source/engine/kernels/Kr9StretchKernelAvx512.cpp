@@ -23,3 +23,18 @@ void kr9SoftClipAvx512 (float* samples, int numSamples) noexcept
         _mm512_storeu_ps (samples + n, kr9clip::softClip<pair512::ClipLanes> (_mm512_loadu_ps (samples + n)));
     _mm256_zeroupper();
 }
+
+std::uint32_t kr9OrOfBitsAvx512 (const float* samples, int n) noexcept
+{
+    __m512i a = _mm512_setzero_si512(), b = a;
+    int i = 0;
+    for (; i + 32 <= n; i += 32)
+    {
+        a = _mm512_or_si512 (a, _mm512_loadu_si512 (samples + i));
+        b = _mm512_or_si512 (b, _mm512_loadu_si512 (samples + i + 16));
+    }
+    alignas (64) float lanes[16];
+    _mm512_store_si512 (lanes, _mm512_or_si512 (a, b));
+    _mm256_zeroupper();
+    return kr9OrOfBitsSse2 (lanes, 16) | kr9OrOfBitsSse2 (samples + i, n - i);
+}

@@ -57,60 +57,35 @@ inline void storePair (float* left, float* right, __m512 v) noexcept
     _mm256_storeu_ps (right, _mm256_castpd_ps (_mm512_extractf64x4_pd (_mm512_castps_pd (v), 1)));
 }
 
-// The set-up below goes through memory: it runs once per stretch, and the
-// register forms of these moves trip GCC 12's uninitialised-value warnings
+// The set-up below uses blends, masked loads and two-source permutes: the
+// plainer inserts and broadcasts trip GCC 12's uninitialised-value warnings
 // inside its own intrinsics.
 
 // One value per channel, spread over that channel's lanes in comb order.
 inline __m512 perChannel (float left, float right) noexcept
 {
-    alignas (64) float lanes[16];
-    for (int q = 0; q < 16; q += 8)
-        for (int k = 0; k < 4; ++k)
-        {
-            lanes[q + k] = left;
-            lanes[q + 4 + k] = right;
-        }
-    return _mm512_load_ps (lanes);
-}
-
-// Eight filter states per channel into comb-lane order, and back.
-inline __m512 combLanes (const float* left, const float* right) noexcept
-{
-    alignas (64) float lanes[16];
-    for (int k = 0; k < 4; ++k)
-    {
-        lanes[k] = left[k];
-        lanes[4 + k] = right[k];
-        lanes[8 + k] = left[4 + k];
-        lanes[12 + k] = right[4 + k];
-    }
-    return _mm512_load_ps (lanes);
-}
-
-inline void storeCombLanes (float* left, float* right, __m512 v) noexcept
-{
-    alignas (64) float lanes[16];
-    _mm512_store_ps (lanes, v);
-    for (int k = 0; k < 4; ++k)
-    {
-        left[k] = lanes[k];
-        right[k] = lanes[4 + k];
-        left[4 + k] = lanes[8 + k];
-        right[4 + k] = lanes[12 + k];
-    }
+    return _mm512_mask_blend_ps (0xf0f0, _mm512_set1_ps (left), _mm512_set1_ps (right));
 }
 
 // One value per channel: the left's in the low eight lanes, the right's in the high.
 inline __m512 perHalf (float left, float right) noexcept
 {
-    alignas (64) float lanes[16];
-    for (int k = 0; k < 8; ++k)
-    {
-        lanes[k] = left;
-        lanes[8 + k] = right;
-    }
-    return _mm512_load_ps (lanes);
+    return _mm512_mask_blend_ps (0xff00, _mm512_set1_ps (left), _mm512_set1_ps (right));
+}
+
+// Eight filter states per channel into comb-lane order, and back.
+inline __m512 combLanes (const float* left, const float* right) noexcept
+{
+    const __m512i order = _mm512_setr_epi32 (0, 1, 2, 3, 16, 17, 18, 19, 4, 5, 6, 7, 20, 21, 22, 23);
+    return _mm512_permutex2var_ps (_mm512_maskz_loadu_ps (0x00ff, left), order, _mm512_maskz_loadu_ps (0x00ff, right));
+}
+
+inline void storeCombLanes (float* left, float* right, __m512 v) noexcept
+{
+    const __m512i leftOrder = _mm512_setr_epi32 (0, 1, 2, 3, 8, 9, 10, 11, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m512i rightOrder = _mm512_setr_epi32 (4, 5, 6, 7, 12, 13, 14, 15, 0, 0, 0, 0, 0, 0, 0, 0);
+    _mm512_mask_storeu_ps (left, 0x00ff, _mm512_permutex2var_ps (v, leftOrder, v));
+    _mm512_mask_storeu_ps (right, 0x00ff, _mm512_permutex2var_ps (v, rightOrder, v));
 }
 
 // Within each 128-bit lane, a 4x4 transpose across four registers; it is its
@@ -168,6 +143,8 @@ inline void runSettledPair (Kr9Stretch& left, Kr9Stretch& right, int numSamples)
     const __m512 knee = _mm512_set1_ps (0.85f);
     const __m512 infinity = _mm512_set1_ps (__builtin_inff());
     __m512 state = combLanes (left.filterStates, right.filterStates);
+    // Every sample stored in a line, or-ed: the left's in the low half.
+    __m512i written = _mm512_setzero_si512();
 
     for (int n = 0; n < numSamples; n += 8)
     {
@@ -200,13 +177,19 @@ inline void runSettledPair (Kr9Stretch& left, Kr9Stretch& right, int numSamples)
 
         // Back in comb rows every comb takes the same input samples.
         for (int c = 0; c < 8; ++c)
-            storePair (left.lines[c] + n, right.lines[c] + n, _mm512_add_ps (rows[c], combInput));
+        {
+            const __m512 row = _mm512_add_ps (rows[c], combInput);
+            storePair (left.lines[c] + n, right.lines[c] + n, row);
+            written = _mm512_or_si512 (written, _mm512_castps_si512 (row));
+        }
 
         __m512 w = _mm512_mul_ps (sum, fifth);
         for (int p = 0; p < 4; ++p)
         {
             const __m512 b = loadPair (left.lines[8 + p] + n, right.lines[8 + p] + n);
-            storePair (left.lines[8 + p] + n, right.lines[8 + p] + n, _mm512_add_ps (_mm512_mul_ps (b, half), w));
+            const __m512 stored = _mm512_add_ps (_mm512_mul_ps (b, half), w);
+            storePair (left.lines[8 + p] + n, right.lines[8 + p] + n, stored);
+            written = _mm512_or_si512 (written, _mm512_castps_si512 (stored));
             w = _mm512_sub_ps (b, w);
         }
 
@@ -241,5 +224,8 @@ inline void runSettledPair (Kr9Stretch& left, Kr9Stretch& right, int numSamples)
     }
 
     storeCombLanes (left.filterStates, right.filterStates, state);
+    const __mmask16 nonZero = _mm512_test_epi32_mask (written, written);
+    left.wroteNonZero = (nonZero & 0x00ff) != 0;
+    right.wroteNonZero = (nonZero & 0xff00) != 0;
 }
 } // namespace pair512

@@ -62,6 +62,12 @@ inline bool allFinite (Lanes y) noexcept
 
 inline Lanes softClipLanes (Lanes y) noexcept { return { kr9clip::softClip<ClipLanes> (y.low), kr9clip::softClip<ClipLanes> (y.high) }; }
 
+inline Lanes orBits (Lanes a, Lanes b) noexcept { return { _mm_or_ps (a.low, b.low), _mm_or_ps (a.high, b.high) }; }
+inline bool anyBits (Lanes a) noexcept
+{
+    const __m128i bits = _mm_castps_si128 (_mm_or_ps (a.low, a.high));
+    return _mm_movemask_epi8 (_mm_cmpeq_epi32 (bits, _mm_setzero_si128())) != 0xffff;
+}
 inline Lanes broadcast (float v) noexcept { const auto x = _mm_set1_ps (v); return { x, x }; }
 inline Lanes loadLanes (const float* p) noexcept { return { _mm_loadu_ps (p), _mm_loadu_ps (p + 4) }; }
 inline void storeLanes (float* p, Lanes v) noexcept { _mm_storeu_ps (p, v.low); _mm_storeu_ps (p + 4, v.high); }
@@ -85,7 +91,7 @@ inline void loadCombs (const float* const* reads, Lanes* perSample, float* sum) 
         perSample[k] = { rows[k], rows[4 + k] };
 }
 
-inline void storeCombs (const Lanes* perSample, const float* combInput, float* const* writes) noexcept
+inline void storeCombs (const Lanes* perSample, const float* combInput, float* const* writes, Lanes& written) noexcept
 {
     __m128 rows[8];
     for (int k = 0; k < step; ++k)
@@ -97,7 +103,11 @@ inline void storeCombs (const Lanes* perSample, const float* combInput, float* c
     _MM_TRANSPOSE4_PS (rows[4], rows[5], rows[6], rows[7]);
     const __m128 input = _mm_loadu_ps (combInput);
     for (int c = 0; c < 8; ++c)
-        _mm_storeu_ps (writes[c], _mm_add_ps (rows[c], input));
+    {
+        const __m128 row = _mm_add_ps (rows[c], input);
+        _mm_storeu_ps (writes[c], row);
+        written.low = _mm_or_ps (written.low, row);
+    }
 }
 
 #include "Kr9StretchKernelBody.h"
@@ -112,4 +122,25 @@ void kr9SoftClipSse2 (float* samples, int numSamples) noexcept
 {
     for (int n = 0; n < numSamples; n += 4)
         _mm_storeu_ps (samples + n, kr9clip::softClip<ClipLanes> (_mm_loadu_ps (samples + n)));
+}
+
+std::uint32_t kr9OrOfBitsSse2 (const float* samples, int n) noexcept
+{
+    __m128i a = _mm_setzero_si128(), b = a;
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        a = _mm_or_si128 (a, _mm_castps_si128 (_mm_loadu_ps (samples + i)));
+        b = _mm_or_si128 (b, _mm_castps_si128 (_mm_loadu_ps (samples + i + 4)));
+    }
+    alignas (16) std::uint32_t lanes[4];
+    _mm_store_si128 ((__m128i*) lanes, _mm_or_si128 (a, b));
+    std::uint32_t all = lanes[0] | lanes[1] | lanes[2] | lanes[3];
+    for (; i < n; ++i)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, samples + i, sizeof bits);
+        all |= bits;
+    }
+    return all;
 }

@@ -1,0 +1,61 @@
+#include "BenchmarkSummary.h"
+
+#include <cstdio>
+
+namespace kr9bench
+{
+void SummaryReporter::ReportRuns (const std::vector<Run>& runs)
+{
+    ConsoleReporter::ReportRuns (runs);
+    for (const auto& run : runs)
+    {
+        const auto found = run.counters.find ("ns_per_channel_sample");
+        if (found == run.counters.end() || run.error_occurred)
+            continue;
+        const std::string name = run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
+        if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
+            figures[name] = found->second.value;
+        else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+            figures[name] = found->second.value;
+    }
+}
+
+double SummaryReporter::figure (const std::string& name) const
+{
+    const auto found = figures.find (name);
+    return found == figures.end() ? 0.0 : found->second;
+}
+
+void SummaryReporter::printSummary() const
+{
+    // Figures missing from a filtered run print as "-".
+    auto cell = [] (double v, const char* format) {
+        static char text[8][32];
+        static int next = 0;
+        char* out = text[next++ % 8];
+        if (v > 0.0)
+            std::snprintf (out, 32, format, v);
+        else
+            std::snprintf (out, 32, "-");
+        return out;
+    };
+
+    const double quiet512 = figure ("engine/quiet/512");
+    std::printf ("\nns per channel-sample, 48 kHz stereo, default controls\n");
+    std::printf ("%-8s %6s %9s %9s %9s %9s %11s %11s\n", "signal", "block", "engine", "bundle", "bypassed", "literal",
+                 "lit/engine", "vs quiet512");
+    for (const char* signal : { "quiet", "loud", "phrase", "idle" })
+        for (const char* block : { "512", "64", "32" })
+        {
+            const std::string s = signal, b = block;
+            const double engine = figure ("engine/" + s + "/" + b);
+            const double literal = figure ("literal/" + s + "/512");
+            std::printf ("%-8s %6s %9s %9s %9s %9s %11s %11s\n", signal, block, cell (engine, "%.3f"),
+                         cell (figure ("bundle/" + s + "/" + b), "%.3f"),
+                         cell (s == "quiet" ? figure ("bypassed/quiet/" + b) : 0.0, "%.3f"),
+                         cell (b == "512" ? literal : 0.0, "%.2f"),
+                         cell (engine > 0.0 && literal > 0.0 ? literal / engine : 0.0, "%.1f"),
+                         cell (engine > 0.0 && quiet512 > 0.0 ? engine / quiet512 : 0.0, "%.3f"));
+        }
+}
+} // namespace kr9bench

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+
+namespace kr9bench
+{
+// Collects each benchmark's figure (the median where repetitions ran) and
+// prints them side by side: per signal and block size, the engine, the
+// bundle and the bypassed bundle, and the ratios the targets are set in.
+class SummaryReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns (const std::vector<Run>& runs) override;
+    void printSummary() const;
+
+private:
+    double figure (const std::string& name) const;
+    std::map<std::string, double> figures;
+};
+} // namespace kr9bench
