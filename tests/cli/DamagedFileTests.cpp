@@ -53,6 +53,20 @@ size_t wavDataStart (const Bytes& b) { return find (b, "data") + 8; }
 void aiffCommon (Bytes& b, int offset, uint64_t value, int size) { put (b, find (b, "COMM") + 8 + (size_t) offset, value, size, true); }
 size_t aiffDataStart (const Bytes& b) { return find (b, "SSND") + 16; }
 
+// Puts `count` chunks of the type before the sound, each claiming 65535
+// entries in its 2 bytes.
+void insertAiffChunks (Bytes& b, const char* type, int count)
+{
+    Bytes chunk (type, type + 4);
+    chunk.insert (chunk.end(), { 0, 0, 0, 2, 0xff, 0xff });
+    const auto at = (std::ptrdiff_t) find (b, "SSND");
+
+    for (int i = 0; i < count; ++i)
+        b.insert (b.begin() + at, chunk.begin(), chunk.end());
+
+    put (b, 4, b.size() - 8, 4, true);
+}
+
 // FLAC STREAMINFO, from byte 18: rate (20 bits), channels - 1 (3), bits - 1 (5), total samples (36).
 void flacStreamInfo (Bytes& b, int shift, int width, uint64_t value)
 {
@@ -165,6 +179,10 @@ const DamageCase damageCases[] {
     { "AiffFourBits", "aiff", [] (Bytes& b) { aiffCommon (b, 6, 4, 2); }, Outcome::refused, "claims 4-bit samples, impossible in AIFF" },
     { "AiffRateTwoHertz", "aiff", [] (Bytes& b) { aiffCommon (b, 8, 0x40008000, 4); }, Outcome::refused, "unusable sample rate (2 Hz)" },
     { "AiffRateExponentMaximal", "aiff", [] (Bytes& b) { aiffCommon (b, 8, 0x7fff, 2); }, Outcome::refused, "not audio in a known format" },
+
+    // The framework's reader would make 65535 named values of each such chunk.
+    { "AiffMarkersBeyondChunk", "aiff", [] (Bytes& b) { insertAiffChunks (b, "MARK", 200); }, Outcome::refused, "marker chunk claiming 65535 entries in 2 bytes" },
+    { "AiffCommentsBeyondChunk", "aiff", [] (Bytes& b) { insertAiffChunks (b, "COMT", 1); }, Outcome::refused, "comment chunk claiming 65535 entries in 2 bytes" },
 
     // FLAC: 16-bit stereo.
     { "FlacTotalMaximal", "flac", [] (Bytes& b) { flacTotal (b, (uint64_t (1) << 36) - 1); }, Outcome::allFrames, "claims 68719476735 frames but decodes to 12000" },

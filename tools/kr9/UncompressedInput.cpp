@@ -113,6 +113,46 @@ std::optional<int> wavChannelCount (juce::InputStream& stream)
     return std::nullopt;
 }
 
+// Throws Failure when an AIFF file's marker or comment chunk claims more
+// entries than its bytes can hold. The framework's AIFF reader makes every
+// claimed entry (up to 65535 per chunk) into named values without looking at
+// the chunk's size: ten bytes claiming 65535 markers cost it seconds, and a
+// few hundred such chunks keep it busy for hours.
+void checkAiffEntryCounts (juce::InputStream& stream, const juce::String& shownName)
+{
+    char tag[4] {};
+    stream.setPosition (0);
+
+    if (stream.read (tag, 4) != 4 || std::memcmp (tag, "FORM", 4) != 0)
+        return;
+
+    stream.setPosition (12);
+    const auto end = stream.getTotalLength();
+
+    for (auto position = stream.getPosition(); position + 8 <= end; position = stream.getPosition())
+    {
+        if (stream.read (tag, 4) != 4)
+            break;
+
+        const auto size = (juce::int64) (juce::uint32) stream.readIntBigEndian();
+        const bool markers = std::memcmp (tag, "MARK", 4) == 0, comments = std::memcmp (tag, "COMT", 4) == 0;
+
+        if (markers || comments)
+        {
+            // The smallest marker or comment takes 8 bytes after the count.
+            const auto bytes = juce::jmin (size, end - position - 8);
+            const int count = (juce::uint16) stream.readShortBigEndian();
+
+            if ((juce::int64) count * 8 > bytes - 2)
+                throw Failure ((shownName + " has a " + (markers ? "marker" : "comment") + " chunk claiming " + juce::String (count)
+                                + " entries in " + juce::String (juce::jmax<juce::int64> (0, bytes)) + " bytes; the file is damaged")
+                                   .toStdString());
+        }
+
+        stream.setPosition (position + 8 + size + (size & 1));
+    }
+}
+
 bool isPossibleDepth (const juce::AudioFormatReader& reader)
 {
     if (reader.usesFloatingPointData)
@@ -127,6 +167,7 @@ std::unique_ptr<AudioInput> openUncompressed (std::unique_ptr<juce::InputStream>
     if (const auto channels = wavChannelCount (*stream); channels.has_value() && *channels > 2)
         throw Failure ((shownName + " has " + juce::String (*channels) + " channels; kr9 renders mono or stereo files only").toStdString());
 
+    checkAiffEntryCounts (*stream, shownName);
     stream->setPosition (0);
     auto guarded = std::make_unique<GuardedStream> (std::move (stream), shownName);
     auto* guard = guarded.get();
