@@ -312,6 +312,8 @@ void PrintTo (const FoundCase& c, std::ostream* os) { *os << c.fixture; }
 const FoundCase foundCases[] {
     // The framework's WAV reader would lay out this many speakers before any check.
     { "wav-extensible-13561-channels.wav", "has 13561 channels" },
+    // The framework's AIFF reader would make 40606 comments of 158 bytes: a timeout.
+    { "aiff-comments-beyond-chunk.aiff", "comment chunk claiming 40606 entries in 158 bytes" },
 };
 
 class FoundByFuzzing : public CliTest, public ::testing::WithParamInterface<FoundCase>
