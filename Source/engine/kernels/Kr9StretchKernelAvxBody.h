@@ -20,10 +20,10 @@ inline Lanes add (Lanes a, Lanes b) noexcept { return _mm256_add_ps (a, b); }
 inline Lanes mul (Lanes a, Lanes b) noexcept { return _mm256_mul_ps (a, b); }
 inline Lanes sub (Lanes a, Lanes b) noexcept { return _mm256_sub_ps (a, b); }
 
-inline bool allWithinKnee (Lanes y) noexcept
+inline Lanes beyondKnee (Lanes y) noexcept
 {
     const Lanes magnitude = _mm256_and_ps (y, _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff)));
-    return _mm256_movemask_ps (_mm256_cmp_ps (magnitude, _mm256_set1_ps (0.85f), _CMP_LE_OQ)) == 0xff;
+    return _mm256_cmp_ps (magnitude, _mm256_set1_ps (0.85f), _CMP_NLE_UQ);
 }
 // Lane operations for the vector clipper, eight lanes at a time (AVX has
 // no 256-bit integer arithmetic, and the clipper needs none).

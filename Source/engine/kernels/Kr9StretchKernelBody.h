@@ -1,14 +1,18 @@
 // Shared body of the stretch kernels; included once per instruction set inside
 // its own namespace, after `Lanes` (eight 32-bit floats), `step` (samples per
 // transpose: 4 or 8) and the operations add, sub, mul, broadcast, loadLanes,
-// storeLanes, orBits, anyBits, allWithinKnee, allFinite, softClipLanes, loadCombs and storeCombs (which adds the comb
-// input, the same for every comb, to each comb's row of samples, and or-s
-// each stored row into its last argument).
+// storeLanes, orBits, anyBits, beyondKnee (all bits set in the lanes past the
+// knee or not a number), allFinite, softClipLanes, loadCombs and storeCombs
+// (which adds the comb input, the same for every comb, to each comb's row of
+// samples, and or-s each stored row into its last argument).
 
-// The all-passes, the mix and the clipper for eight samples from `n`, given
-// the comb sum of those samples times 0.2 and their levels. Every sample
-// stored in a line is or-ed into `written`.
-inline void allpassesAndMix (Kr9Stretch& s, Lanes w, Lanes level, int n, Lanes& written) noexcept
+// The all-passes and the mix for eight samples from `n`, given the comb sum
+// of those samples times 0.2 and their levels. Every sample stored in a line
+// is or-ed into `written`; lanes past the clipper's knee (or not a number)
+// are marked in `pastKnee`. The mix is stored unclipped: nothing reads it
+// back, and clipping a whole run afterwards keeps the clipper's long chain of
+// operations out of the recurrence's way.
+inline void allpassesAndMix (Kr9Stretch& s, Lanes w, Lanes level, int n, Lanes& written, Lanes& pastKnee) noexcept
 {
     const Lanes half = broadcast (0.5f);
     for (int p = 0; p < 4; ++p)
@@ -23,16 +27,25 @@ inline void allpassesAndMix (Kr9Stretch& s, Lanes w, Lanes level, int n, Lanes& 
 
     float* x = s.samples + n;
     const Lanes y = add (mul (w, level), loadLanes (x));
+    storeLanes (x, y);
+    pastKnee = orBits (pastKnee, beyondKnee (y));
+}
 
-    // Past the knee: the vector clipper; an infinity or a NaN: the scalar
-    // clipper one sample at a time, which also notes it.
-    if (allWithinKnee (y))
-        storeLanes (x, y);
-    else if (allFinite (y))
-        storeLanes (x, softClipLanes (y));
-    else
+// After a run with samples past the knee: all of it through the vector
+// clipper (which leaves samples up to the knee as they are), except groups
+// with an infinity or a NaN, which go through the scalar clipper one sample
+// at a time, which also notes them.
+inline void clipRun (Kr9Stretch& s, int numSamples) noexcept
+{
+    for (int n = 0; n < numSamples; n += 8)
     {
-        storeLanes (x, y);
+        float* x = s.samples + n;
+        const Lanes y = loadLanes (x);
+        if (allFinite (y))
+        {
+            storeLanes (x, softClipLanes (y));
+            continue;
+        }
         for (int k = 0; k < 8; ++k)
         {
             s.sawNonFinite = s.sawNonFinite || ! std::isfinite (x[k]);
@@ -48,10 +61,11 @@ void runStretch (Kr9Stretch* stretches, int numSamples) noexcept
     Lanes constantOneMinusDamping[NumChannels], constantDamping[NumChannels], constantFeedback[NumChannels];
     Lanes constantLevel[NumChannels];
     Lanes state[NumChannels];
-    Lanes written[NumChannels];
+    Lanes written[NumChannels], pastKnee[NumChannels];
     for (std::size_t ch = 0; ch < NumChannels; ++ch)
     {
         written[ch] = broadcast (0.0f);
+        pastKnee[ch] = broadcast (0.0f);
         constantLevel[ch] = broadcast (stretches[ch].level[0]);
         constantOneMinusDamping[ch] = broadcast (stretches[ch].oneMinusDamping[0]);
         constantDamping[ch] = broadcast (stretches[ch].damping[0]);
@@ -119,7 +133,7 @@ void runStretch (Kr9Stretch* stretches, int numSamples) noexcept
 
         for (std::size_t ch = 0; ch < NumChannels; ++ch)
             allpassesAndMix (stretches[ch], mul (loadLanes (combSums[ch]), fifth),
-                             ConstantControls ? constantLevel[ch] : loadLanes (stretches[ch].level + n), n, written[ch]);
+                             ConstantControls ? constantLevel[ch] : loadLanes (stretches[ch].level + n), n, written[ch], pastKnee[ch]);
 
         if (anyWord != 0)
             for (std::size_t ch = 0; ch < NumChannels; ++ch)
@@ -130,6 +144,8 @@ void runStretch (Kr9Stretch* stretches, int numSamples) noexcept
     {
         storeLanes (stretches[ch].filterStates, state[ch]);
         stretches[ch].wroteNonZero = anyBits (written[ch]);
+        if (anyBits (pastKnee[ch]))
+            clipRun (stretches[ch], numSamples);
     }
 }
 

@@ -45,6 +45,19 @@ struct ClipLanes
     static V select (M m, V a, V b) noexcept { return _mm512_mask_blend_ps (m, b, a); }
 };
 
+inline bool allFiniteRun (const float* samples, int numSamples) noexcept
+{
+    const __m512 infinity = _mm512_set1_ps (__builtin_inff());
+    __mmask16 finite = 0xffff;
+    for (int n = 0; n < numSamples; n += 16)
+    {
+        const __mmask16 inRun = (__mmask16) (numSamples - n >= 16 ? 0xffff : 0x00ff);
+        const __m512 y = _mm512_maskz_loadu_ps (inRun, samples + n);
+        finite = (__mmask16) (finite & _mm512_cmp_ps_mask (ClipLanes::abs (y), infinity, _CMP_LT_OQ));
+    }
+    return finite == 0xffff;
+}
+
 inline __m512 loadPair (const float* left, const float* right) noexcept
 {
     return _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castps_pd (_mm512_castps256_ps512 (_mm256_loadu_ps (left))),
@@ -132,6 +145,60 @@ inline void samplesToRows (__m512* r) noexcept
         r[k] = s[k];
 }
 
+// One channel's run, where every sample is finite: the samples past the knee
+// packed together, clipped sixteen at a time, and put back in their places,
+// so that the clipper's work follows the samples that need it.
+inline void clipChannelRun (float* samples, int numSamples, float* packed) noexcept
+{
+    const __m512 knee = _mm512_set1_ps (0.85f);
+    int count = 0;
+    for (int n = 0; n < numSamples; n += 16)
+    {
+        const __mmask16 inRun = (__mmask16) (numSamples - n >= 16 ? 0xffff : 0x00ff);
+        const __m512 y = _mm512_maskz_loadu_ps (inRun, samples + n);
+        const __mmask16 past = _mm512_cmp_ps_mask (ClipLanes::abs (y), knee, _CMP_GT_OQ);
+        _mm512_storeu_ps (packed + count, _mm512_maskz_compress_ps (past, y));
+        count += __builtin_popcount (past);
+    }
+
+    for (int i = 0; i < count; i += 16)
+        _mm512_storeu_ps (packed + i, kr9clip::softClip<ClipLanes> (_mm512_loadu_ps (packed + i)));
+
+    count = 0;
+    for (int n = 0; n < numSamples; n += 16)
+    {
+        const __mmask16 inRun = (__mmask16) (numSamples - n >= 16 ? 0xffff : 0x00ff);
+        const __m512 y = _mm512_maskz_loadu_ps (inRun, samples + n);
+        const __mmask16 past = _mm512_cmp_ps_mask (ClipLanes::abs (y), knee, _CMP_GT_OQ);
+        _mm512_mask_storeu_ps (samples + n, inRun, _mm512_mask_expand_ps (y, past, _mm512_loadu_ps (packed + count)));
+        count += __builtin_popcount (past);
+    }
+}
+
+// After a run with samples past the knee (or not a number): each channel's
+// clipped in vector; a channel with an infinity or a NaN goes through the
+// scalar clipper one sample at a time, which also notes it. Clipping after
+// the run keeps the clipper's long chain of operations out of the
+// recurrence's way.
+inline void clipPairRun (Kr9Stretch& left, Kr9Stretch& right, int numSamples) noexcept
+{
+    // Room for a whole run and one vector's spill.
+    alignas (64) float packed[4096 + 16];
+    for (auto* s : { &left, &right })
+    {
+        if (allFiniteRun (s->samples, numSamples))
+        {
+            clipChannelRun (s->samples, numSamples, packed);
+            continue;
+        }
+        for (int k = 0; k < numSamples; ++k)
+        {
+            s->sawNonFinite = s->sawNonFinite || ! std::isfinite (s->samples[k]);
+            s->samples[k] = kr9SoftClip (s->samples[k]);
+        }
+    }
+}
+
 inline void runSettledPair (Kr9Stretch& left, Kr9Stretch& right, int numSamples) noexcept
 {
     const __m512 oneMinusDamping = perChannel (left.oneMinusDamping[0], right.oneMinusDamping[0]);
@@ -141,10 +208,10 @@ inline void runSettledPair (Kr9Stretch& left, Kr9Stretch& right, int numSamples)
     const __m512 half = _mm512_set1_ps (0.5f);
     const __m512 fifth = _mm512_set1_ps (0.2f);
     const __m512 knee = _mm512_set1_ps (0.85f);
-    const __m512 infinity = _mm512_set1_ps (__builtin_inff());
     __m512 state = combLanes (left.filterStates, right.filterStates);
     // Every sample stored in a line, or-ed: the left's in the low half.
     __m512i written = _mm512_setzero_si512();
+    __mmask16 pastKnee = 0; // lanes past the knee or not a number
 
     for (int n = 0; n < numSamples; n += 8)
     {
@@ -193,28 +260,10 @@ inline void runSettledPair (Kr9Stretch& left, Kr9Stretch& right, int numSamples)
             w = _mm512_sub_ps (b, w);
         }
 
-        __m512 y = _mm512_add_ps (_mm512_mul_ps (w, level), input);
-        const __m512 magnitude = ClipLanes::abs (y);
-
-        // Past the knee: the vector clipper; an infinity or a NaN: the scalar
-        // clipper one sample at a time, which also notes it.
-        if (_mm512_cmp_ps_mask (magnitude, knee, _CMP_LE_OQ) == 0xffff)
-            storePair (left.samples + n, right.samples + n, y);
-        else if (_mm512_cmp_ps_mask (magnitude, infinity, _CMP_LT_OQ) == 0xffff)
-            storePair (left.samples + n, right.samples + n, kr9clip::softClip<ClipLanes> (y));
-        else
-        {
-            storePair (left.samples + n, right.samples + n, y);
-            for (auto* s : { &left, &right })
-            {
-                float* x = s->samples + n;
-                for (int k = 0; k < 8; ++k)
-                {
-                    s->sawNonFinite = s->sawNonFinite || ! std::isfinite (x[k]);
-                    x[k] = kr9SoftClip (x[k]);
-                }
-            }
-        }
+        // Stored unclipped, and clipped after the run (see clipPairRun).
+        const __m512 y = _mm512_add_ps (_mm512_mul_ps (w, level), input);
+        storePair (left.samples + n, right.samples + n, y);
+        pastKnee = (__mmask16) (pastKnee | _mm512_cmp_ps_mask (ClipLanes::abs (y), knee, _CMP_NLE_UQ));
 
         if ((leftWord | rightWord) != 0)
         {
@@ -227,5 +276,7 @@ inline void runSettledPair (Kr9Stretch& left, Kr9Stretch& right, int numSamples)
     const __mmask16 nonZero = _mm512_test_epi32_mask (written, written);
     left.wroteNonZero = (nonZero & 0x00ff) != 0;
     right.wroteNonZero = (nonZero & 0xff00) != 0;
+    if (pastKnee != 0)
+        clipPairRun (left, right, numSamples);
 }
 } // namespace pair512

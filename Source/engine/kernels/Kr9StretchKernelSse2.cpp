@@ -19,13 +19,11 @@ inline Lanes add (Lanes a, Lanes b) noexcept { return { _mm_add_ps (a.low, b.low
 inline Lanes mul (Lanes a, Lanes b) noexcept { return { _mm_mul_ps (a.low, b.low), _mm_mul_ps (a.high, b.high) }; }
 inline Lanes sub (Lanes a, Lanes b) noexcept { return { _mm_sub_ps (a.low, b.low), _mm_sub_ps (a.high, b.high) }; }
 
-inline bool allWithinKnee (Lanes y) noexcept
+inline Lanes beyondKnee (Lanes y) noexcept
 {
     const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
     const __m128 knee = _mm_set1_ps (0.85f);
-    const int low = _mm_movemask_ps (_mm_cmple_ps (_mm_and_ps (y.low, magnitude), knee));
-    const int high = _mm_movemask_ps (_mm_cmple_ps (_mm_and_ps (y.high, magnitude), knee));
-    return (low & high) == 0xf;
+    return { _mm_cmpnle_ps (_mm_and_ps (y.low, magnitude), knee), _mm_cmpnle_ps (_mm_and_ps (y.high, magnitude), knee) };
 }
 // Lane operations for the vector clipper, four lanes at a time.
 struct ClipLanes
