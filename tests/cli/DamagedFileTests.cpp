@@ -53,6 +53,17 @@ size_t wavDataStart (const Bytes& b) { return find (b, "data") + 8; }
 void aiffCommon (Bytes& b, int offset, uint64_t value, int size) { put (b, find (b, "COMM") + 8 + (size_t) offset, value, size, true); }
 size_t aiffDataStart (const Bytes& b) { return find (b, "SSND") + 16; }
 
+// Appends a chunk whose header claims `size` bytes, followed by `body`, and
+// counts it in the file's length.
+void appendChunk (Bytes& b, const char* type, uint32_t size, const std::string& body, bool bigEndian)
+{
+    b.insert (b.end(), type, type + 4);
+    b.resize (b.size() + 4);
+    put (b, b.size() - 4, size, 4, bigEndian);
+    b.insert (b.end(), body.begin(), body.end());
+    put (b, 4, b.size() - 8, 4, bigEndian);
+}
+
 // Puts `count` chunks of the type before the sound, each claiming 65535
 // entries in its 2 bytes.
 void insertAiffChunks (Bytes& b, const char* type, int count)
@@ -166,6 +177,8 @@ const DamageCase damageCases[] {
     { "WavRateZero", "wav", [] (Bytes& b) { wavFormat (b, 4, 0, 4); }, Outcome::refused, "not audio in a known format" },
     { "WavRateTooLow", "wav", [] (Bytes& b) { wavFormat (b, 4, 8, 4); }, Outcome::refused, "unusable sample rate (8 Hz)" },
     { "WavRateMaximal", "wav", [] (Bytes& b) { wavFormat (b, 4, 0xffffffff, 4); }, Outcome::refused, "not audio in a known format" },
+    // The framework's reader would loop for ever on the reads past the end.
+    { "WavListChunkBeyondFile", "wav", [] (Bytes& b) { appendChunk (b, "LIST", 0x7ffffff0, "adtl", false); }, Outcome::refused, "'LIST' chunk claiming 2147483632 bytes where 4 remain" },
     { "WavChannelsMaximal", "wav", [] (Bytes& b) { wavFormat (b, 2, 0xffff, 2); }, Outcome::refused, "has 65535 channels" },
 
     // AIFF: 16-bit stereo.
@@ -183,6 +196,9 @@ const DamageCase damageCases[] {
     // The framework's reader would make 65535 named values of each such chunk.
     { "AiffMarkersBeyondChunk", "aiff", [] (Bytes& b) { insertAiffChunks (b, "MARK", 200); }, Outcome::refused, "marker chunk claiming 65535 entries in 2 bytes" },
     { "AiffCommentsBeyondChunk", "aiff", [] (Bytes& b) { insertAiffChunks (b, "COMT", 1); }, Outcome::refused, "comment chunk claiming 65535 entries in 2 bytes" },
+
+    // The framework's reader would allocate the claim.
+    { "AiffInstrumentChunkBeyondFile", "aiff", [] (Bytes& b) { appendChunk (b, "INST", 0xfffffff0, "", true); }, Outcome::refused, "'INST' chunk claiming 4294967280 bytes where 0 remain" },
 
     // FLAC: 16-bit stereo.
     { "FlacTotalMaximal", "flac", [] (Bytes& b) { flacTotal (b, (uint64_t (1) << 36) - 1); }, Outcome::allFrames, "claims 68719476735 frames but decodes to 12000" },
@@ -314,6 +330,8 @@ const FoundCase foundCases[] {
     { "wav-extensible-13561-channels.wav", "has 13561 channels" },
     // The framework's AIFF reader would make 40606 comments of 158 bytes: a timeout.
     { "aiff-comments-beyond-chunk.aiff", "comment chunk claiming 40606 entries in 158 bytes" },
+    // It would allocate the 2.2 GB the instrument chunk claims.
+    { "aiff-instrument-chunk-beyond-file.aiff", "'INST' chunk claiming" },
 };
 
 class FoundByFuzzing : public CliTest, public ::testing::WithParamInterface<FoundCase>

@@ -3,7 +3,7 @@
 #include "StallGuard.h"
 
 #include <cstring>
-#include <optional>
+#include <initializer_list>
 
 namespace kr9cli
 {
@@ -77,21 +77,44 @@ private:
     juce::int64 position = 0;
 };
 
-// The channel count in a WAV file's format chunk, when it has one. The
-// framework's WAV reader builds a speaker layout one channel at a time from
-// this count before anyone can check it, stepping past the speakers it knows
-// (undefined behaviour) and taking time that grows with the square of a
-// damaged count; kr9 renders one or two channels, so it looks first.
-std::optional<int> wavChannelCount (juce::InputStream& stream)
+bool isOneOf (const char* tag, std::initializer_list<const char*> tags)
 {
-    char tag[4] {};
+    for (auto* candidate : tags)
+        if (std::memcmp (tag, candidate, 4) == 0)
+            return true;
+
+    return false;
+}
+
+// Walks a WAV or AIFF file's chunks before the framework's reader sees them
+// and throws Failure for what that reader would spend time or memory on by
+// what a header claims rather than what the file holds:
+// - a WAV format chunk with more than two channels: the reader lays out a
+//   speaker for each, stepping past the speakers it knows (undefined
+//   behaviour), in time growing with the square of the count;
+// - an AIFF marker or comment chunk claiming more entries than its bytes
+//   hold: every claimed entry (up to 65535 a chunk) becomes named values,
+//   seconds for ten bytes, hours for a few hundred such chunks;
+// - a metadata chunk the reader loads whole, claiming more bytes than the
+//   file has left: it allocates the claim (gigabytes), and a WAV LIST chunk
+//   that runs past the end makes it loop for ever on reads that return nothing.
+// The audio chunk itself may claim too much: kr9 renders what is there.
+void checkChunks (juce::InputStream& stream, const juce::String& shownName)
+{
+    char tag[5] {};
     stream.setPosition (0);
 
-    if (stream.read (tag, 4) != 4 || (std::memcmp (tag, "RIFF", 4) != 0 && std::memcmp (tag, "RF64", 4) != 0))
-        return std::nullopt;
+    if (stream.read (tag, 4) != 4)
+        return;
 
-    stream.setPosition (12);
+    const bool wav = isOneOf (tag, { "RIFF", "RF64" });
+
+    if (! wav && ! isOneOf (tag, { "FORM" }))
+        return;
+
+    const auto fail = [&] (const juce::String& problem) { throw Failure ((shownName + " " + problem + "; the file is damaged").toStdString()); };
     const auto end = stream.getTotalLength();
+    stream.setPosition (12);
 
     // Every step moves at least the 8 bytes of a chunk header.
     for (auto position = stream.getPosition(); position + 8 <= end; position = stream.getPosition())
@@ -99,54 +122,32 @@ std::optional<int> wavChannelCount (juce::InputStream& stream)
         if (stream.read (tag, 4) != 4)
             break;
 
-        const auto size = (juce::int64) (juce::uint32) stream.readInt();
+        const auto size = (juce::int64) (juce::uint32) (wav ? stream.readInt() : stream.readIntBigEndian());
+        const auto remaining = end - position - 8;
+        const auto shownTag = "'" + juce::String (juce::CharPointer_ASCII (tag)).retainCharacters ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 ") + "'";
 
-        if (std::memcmp (tag, "fmt ", 4) == 0)
+        if (size > remaining
+            && isOneOf (tag, wav ? std::initializer_list<const char*> { "LIST", "bext", "smpl", "inst", "INST", "cue ", "acid", "Trkn", "axml", "iXML" }
+                                 : std::initializer_list<const char*> { "INST", "MARK", "COMT", "basc", "cate" }))
+            fail ("has a " + shownTag + " chunk claiming " + juce::String (size) + " bytes where " + juce::String (remaining) + " remain");
+
+        if (wav && isOneOf (tag, { "fmt " }))
         {
             stream.skipNextBytes (2);
-            return (int) (juce::uint16) stream.readShort();
+            const int channels = (juce::uint16) stream.readShort();
+
+            if (channels > 2)
+                throw Failure ((shownName + " has " + juce::String (channels) + " channels; kr9 renders mono or stereo files only").toStdString());
         }
 
-        stream.setPosition (position + 8 + size + (size & 1));
-    }
-
-    return std::nullopt;
-}
-
-// Throws Failure when an AIFF file's marker or comment chunk claims more
-// entries than its bytes can hold. The framework's AIFF reader makes every
-// claimed entry (up to 65535 per chunk) into named values without looking at
-// the chunk's size: ten bytes claiming 65535 markers cost it seconds, and a
-// few hundred such chunks keep it busy for hours.
-void checkAiffEntryCounts (juce::InputStream& stream, const juce::String& shownName)
-{
-    char tag[4] {};
-    stream.setPosition (0);
-
-    if (stream.read (tag, 4) != 4 || std::memcmp (tag, "FORM", 4) != 0)
-        return;
-
-    stream.setPosition (12);
-    const auto end = stream.getTotalLength();
-
-    for (auto position = stream.getPosition(); position + 8 <= end; position = stream.getPosition())
-    {
-        if (stream.read (tag, 4) != 4)
-            break;
-
-        const auto size = (juce::int64) (juce::uint32) stream.readIntBigEndian();
-        const bool markers = std::memcmp (tag, "MARK", 4) == 0, comments = std::memcmp (tag, "COMT", 4) == 0;
-
-        if (markers || comments)
+        if (! wav && isOneOf (tag, { "MARK", "COMT" }))
         {
             // The smallest marker or comment takes 8 bytes after the count.
-            const auto bytes = juce::jmin (size, end - position - 8);
             const int count = (juce::uint16) stream.readShortBigEndian();
 
-            if ((juce::int64) count * 8 > bytes - 2)
-                throw Failure ((shownName + " has a " + (markers ? "marker" : "comment") + " chunk claiming " + juce::String (count)
-                                + " entries in " + juce::String (juce::jmax<juce::int64> (0, bytes)) + " bytes; the file is damaged")
-                                   .toStdString());
+            if ((juce::int64) count * 8 > size - 2)
+                fail ("has a " + juce::String (isOneOf (tag, { "MARK" }) ? "marker" : "comment") + " chunk claiming " + juce::String (count)
+                      + " entries in " + juce::String (size) + " bytes");
         }
 
         stream.setPosition (position + 8 + size + (size & 1));
@@ -164,10 +165,7 @@ bool isPossibleDepth (const juce::AudioFormatReader& reader)
 
 std::unique_ptr<AudioInput> openUncompressed (std::unique_ptr<juce::InputStream> stream, const juce::String& shownName)
 {
-    if (const auto channels = wavChannelCount (*stream); channels.has_value() && *channels > 2)
-        throw Failure ((shownName + " has " + juce::String (*channels) + " channels; kr9 renders mono or stereo files only").toStdString());
-
-    checkAiffEntryCounts (*stream, shownName);
+    checkChunks (*stream, shownName);
     stream->setPosition (0);
     auto guarded = std::make_unique<GuardedStream> (std::move (stream), shownName);
     auto* guard = guarded.get();
