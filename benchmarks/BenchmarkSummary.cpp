@@ -30,9 +30,9 @@ void SummaryReporter::printSummary() const
 {
     // Figures missing from a filtered run print as "-".
     auto cell = [] (double v, const char* format) {
-        static char text[8][32];
+        static char text[10][32];
         static int next = 0;
-        char* out = text[next++ % 8];
+        char* out = text[next++ % 10];
         if (v > 0.0)
             std::snprintf (out, 32, format, v);
         else
@@ -42,17 +42,18 @@ void SummaryReporter::printSummary() const
 
     const double quiet512 = figure ("engine/quiet/512");
     std::printf ("\nns per channel-sample, 48 kHz stereo, default controls\n");
-    std::printf ("%-8s %6s %9s %9s %9s %9s %11s %11s\n", "signal", "block", "engine", "bundle", "bypassed", "literal",
-                 "lit/engine", "vs quiet512");
+    std::printf ("%-8s %6s %9s %9s %9s %9s %9s %11s %11s\n", "signal", "block", "engine", "bundle", "bypassed", "refill",
+                 "literal", "lit/engine", "vs quiet512");
     for (const char* signal : { "quiet", "loud", "phrase", "idle" })
         for (const char* block : { "512", "64", "32" })
         {
             const std::string s = signal, b = block;
             const double engine = figure ("engine/" + s + "/" + b);
             const double literal = figure ("literal/" + s + "/512");
-            std::printf ("%-8s %6s %9s %9s %9s %9s %11s %11s\n", signal, block, cell (engine, "%.3f"),
+            std::printf ("%-8s %6s %9s %9s %9s %9s %9s %11s %11s\n", signal, block, cell (engine, "%.3f"),
                          cell (figure ("bundle/" + s + "/" + b), "%.3f"),
                          cell (s == "quiet" ? figure ("bypassed/quiet/" + b) : 0.0, "%.3f"),
+                         cell (s == "quiet" ? figure ("refill/quiet/" + b) : 0.0, "%.3f"),
                          cell (b == "512" ? literal : 0.0, "%.2f"),
                          cell (engine > 0.0 && literal > 0.0 ? literal / engine : 0.0, "%.1f"),
                          cell (engine > 0.0 && quiet512 > 0.0 ? engine / quiet512 : 0.0, "%.3f"));

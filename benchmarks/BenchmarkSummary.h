@@ -9,7 +9,8 @@ namespace kr9bench
 {
 // Collects each benchmark's figure (the median where repetitions ran) and
 // prints them side by side: per signal and block size, the engine, the
-// bundle and the bypassed bundle, and the ratios the targets are set in.
+// bundle, the bypassed bundle and the refill of the block they all include,
+// and the ratios the targets are set in.
 class SummaryReporter : public benchmark::ConsoleReporter
 {
 public:

@@ -111,6 +111,22 @@ void engine (benchmark::State& state, const Signal* signal)
     setChannelSampleRate (state, blockSize);
 }
 
+// The refill alone, which every engine and bundle figure includes.
+void refill (benchmark::State& state, const Signal* signal)
+{
+    const int blockSize = (int) state.range (0);
+    std::vector<float> l ((std::size_t) blockSize), r ((std::size_t) blockSize);
+    Cursor cursor { *signal };
+    for (auto _ : state)
+    {
+        cursor.copyBlock (l.data(), r.data(), blockSize);
+        benchmark::DoNotOptimize (l.data());
+        benchmark::DoNotOptimize (r.data());
+        benchmark::ClobberMemory();
+    }
+    setChannelSampleRate (state, blockSize);
+}
+
 juce::File builtBundle() { return juce::File (KR9_MODULE_BINARY).getParentDirectory().getParentDirectory().getParentDirectory(); }
 
 void bundle (benchmark::State& state, const Signal* signal, bool bypassed)
@@ -159,6 +175,7 @@ void registerAll (const std::vector<Signal>& signals)
         benchmark::RegisterBenchmark (("bundle/" + name).c_str(), bundle, &s, false)->Arg (32)->Arg (64)->Arg (512);
     }
     benchmark::RegisterBenchmark ("bypassed/quiet", bundle, &signals[0], true)->Arg (32)->Arg (64)->Arg (512);
+    benchmark::RegisterBenchmark ("refill/quiet", refill, &signals[0])->Arg (32)->Arg (64)->Arg (512);
 }
 } // namespace
 
