@@ -332,6 +332,9 @@ const FoundCase foundCases[] {
     { "aiff-comments-beyond-chunk.aiff", "comment chunk claiming 40606 entries in 158 bytes" },
     // It would allocate the 2.2 GB the instrument chunk claims.
     { "aiff-instrument-chunk-beyond-file.aiff", "'INST' chunk claiming" },
+    // Its first format chunk's channel mask does not match its count (undefined
+    // behaviour in the framework's reader); its second claims 629 channels.
+    { "wav-two-format-chunks.wav", "has 629 channels" },
 };
 
 class FoundByFuzzing : public CliTest, public ::testing::WithParamInterface<FoundCase>
