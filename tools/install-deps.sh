@@ -13,7 +13,7 @@ packages=(
   jackd2
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev
-  xvfb xauth x11-utils x11-xserver-utils
+  xvfb xauth x11-utils x11-xserver-utils libxtst-dev
   fonts-dejavu-core fontconfig
   dpkg-dev lintian help2man
   clang libclang-rt-14-dev

@@ -45,14 +45,20 @@ public:
         if (window != nullptr)
             window->pluginHolder->savePluginState();
 
-        // An open dialog (the audio settings) closes first; quit once it has.
+        quitOnceDialogsAreClosed();
+    }
+
+private:
+    // An open dialog (the audio settings) refers to the window's audio device,
+    // so it is closed, and gone, before the app quits and the window goes.
+    void quitOnceDialogsAreClosed()
+    {
         if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
-            juce::Timer::callAfterDelay (100, [] { juce::JUCEApplicationBase::quit(); });
+            juce::Timer::callAfterDelay (50, [this] { quitOnceDialogsAreClosed(); });
         else
             quit();
     }
 
-private:
     juce::ApplicationProperties settings;
     std::unique_ptr<QuitSignals> quitSignals;
     std::unique_ptr<Kr9StandaloneWindow> window;

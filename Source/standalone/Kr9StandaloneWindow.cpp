@@ -11,6 +11,7 @@ Kr9StandaloneWindow::Kr9StandaloneWindow (const juce::String& title, juce::Prope
     Component::addChildComponent (notice);
     getDeviceManager().addChangeListener (this);
     updateNotice();
+    startTimer (500);
 }
 
 Kr9StandaloneWindow::~Kr9StandaloneWindow()
@@ -36,7 +37,18 @@ void Kr9StandaloneWindow::resized()
                       NoAudioDeviceNotice::height);
 }
 
+void Kr9StandaloneWindow::closeButtonPressed()
+{
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+        app->systemRequestedQuit();
+}
+
 void Kr9StandaloneWindow::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    updateNotice();
+}
+
+void Kr9StandaloneWindow::timerCallback()
 {
     updateNotice();
 }

@@ -5,9 +5,12 @@
 
 // The framework's standalone window (pedal, options menu with the audio
 // settings, input muted against feedback until the player unmutes it), plus a
-// notice under the pedal while no audio device is open.
+// notice under the pedal while no audio device is open. A device that goes
+// away on its own (a JACK server that stops) is closed by the framework without
+// a change message, so the device is also looked at twice a second.
 class Kr9StandaloneWindow : public juce::StandaloneFilterWindow,
-                            private juce::ChangeListener
+                            private juce::ChangeListener,
+                            private juce::Timer
 {
 public:
     Kr9StandaloneWindow (const juce::String& title, juce::PropertySet* settings);
@@ -16,8 +19,13 @@ public:
     juce::BorderSize<int> getContentComponentBorder() override;
     void resized() override;
 
+    // Quits the way a signal does: an open settings dialog has to be gone
+    // before the window that owns the audio device is.
+    void closeButtonPressed() override;
+
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void timerCallback() override;
     void updateNotice();
 
     NoAudioDeviceNotice notice;

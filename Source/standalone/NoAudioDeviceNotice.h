@@ -15,6 +15,7 @@ public:
     NoAudioDeviceNotice();
 
     std::function<void()> onSettingsClicked;
+    juce::Rectangle<int> settingsButtonBounds() const { return settingsButton.getBounds(); }
 
     void paint (juce::Graphics&) override;
     void resized() override;

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <chrono>
 #include <memory>
@@ -101,6 +102,18 @@ juce::Image AppWindow::grab()
         }
     }
     return result;
+}
+
+void AppWindow::click (juce::Point<int> where)
+{
+    auto* d = asDisplay (display);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates (d, window, DefaultRootWindow (d), where.x, where.y, &x, &y, &child);
+    XTestFakeMotionEvent (d, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent (d, 1, True, CurrentTime);
+    XTestFakeButtonEvent (d, 1, False, CurrentTime);
+    XFlush (d);
 }
 
 void AppWindow::requestClose()

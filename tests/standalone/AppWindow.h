@@ -26,6 +26,10 @@ public:
     // The window's current contents, opaque RGB.
     juce::Image grab();
 
+    // A left click at a point of the window, through the XTEST extension, as
+    // if from the mouse.
+    void click (juce::Point<int> where);
+
     // What a window manager's close button sends: WM_DELETE_WINDOW.
     void requestClose();
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <thread>
 #include <unistd.h>
 
@@ -60,6 +61,19 @@ JackServer::JackServer (const std::string& jackdPath, const std::string& logPath
 
 JackServer::~JackServer()
 {
+    stop();
+}
+
+void JackServer::stop()
+{
     process->stop (SIGTERM, std::chrono::seconds (5));
+    ready = false;
+
+    // Semaphores of clients that were still connected when the server went
+    // away stay behind in /dev/shm, named after the server.
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator ("/dev/shm", error))
+        if (entry.path().filename().string().find ("_" + serverName + "_") != std::string::npos)
+            std::filesystem::remove (entry.path(), error);
 }
 } // namespace kr9test

@@ -22,6 +22,9 @@ public:
     bool isReady() const { return ready; }
     const std::string& name() const { return serverName; }
 
+    // Stops the server the way its user would, with SIGTERM.
+    void stop();
+
 private:
     std::string serverName;
     std::unique_ptr<ChildProcess> process;

@@ -86,6 +86,13 @@ juce::Image noAudioDeviceNotice (int width)
     return notice.createComponentSnapshot (notice.getLocalBounds(), true, 1.0f);
 }
 
+juce::Point<int> noticeSettingsButtonCentre (int width)
+{
+    NoAudioDeviceNotice notice;
+    notice.setSize (width, NoAudioDeviceNotice::height);
+    return notice.settingsButtonBounds().getCentre();
+}
+
 std::optional<juce::Point<int>> findImage (const juce::Image& haystack, const juce::Image& needle)
 {
     if (! haystack.isValid() || ! needle.isValid())

@@ -49,6 +49,9 @@ juce::Image pedalSnapshot (const AppHome& home);
 // The notice the app shows while no audio device is open, rendered offscreen.
 juce::Image noAudioDeviceNotice (int width);
 
+// Where the notice's settings button sits, from the notice's top left.
+juce::Point<int> noticeSettingsButtonCentre (int width);
+
 // Where needle appears in haystack, compared pixel for pixel (RGB) over the
 // needle's opaque pixels; nothing if it appears nowhere.
 std::optional<juce::Point<int>> findImage (const juce::Image& haystack, const juce::Image& needle);
