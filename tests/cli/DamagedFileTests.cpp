@@ -335,6 +335,9 @@ const FoundCase foundCases[] {
     // Its first format chunk's channel mask does not match its count (undefined
     // behaviour in the framework's reader); its second claims 629 channels.
     { "wav-two-format-chunks.wav", "has 629 channels" },
+    // The framework's parser of its category chunk read past its buffer; kr9
+    // hides that chunk from the reader, which then finds no sound in the file.
+    { "aiff-category-chunk-cut-short.aiff", "is not audio in a known format" },
 };
 
 class FoundByFuzzing : public CliTest, public ::testing::WithParamInterface<FoundCase>

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 namespace kr9cli
 {
@@ -20,6 +21,10 @@ public:
         : source (std::move (file)), guard (shownName) {}
 
     void arm() noexcept { armed = true; }
+
+    // Chunks the reader must not parse: their tags read as "skip", a tag it
+    // passes over.
+    void hideChunksAt (std::vector<juce::int64> tagPositions) { hidden = std::move (tagPositions); }
     juce::int64 lastReadStart() const noexcept { return readStart; }
 
     juce::int64 getTotalLength() override { return source->getTotalLength(); }
@@ -32,6 +37,11 @@ public:
         readStart = source->getPosition();
         const int got = source->read (destination, numBytes);
 
+        for (const auto tag : hidden)
+            for (int i = 0; i < 4; ++i)
+                if (tag + i >= readStart && tag + i < readStart + got)
+                    static_cast<char*> (destination)[tag + i - readStart] = "skip"[i];
+
         if (armed)
             guard.step (got > 0);
 
@@ -41,6 +51,7 @@ public:
 private:
     std::unique_ptr<juce::InputStream> source;
     StallGuard guard;
+    std::vector<juce::int64> hidden;
     bool armed = false;
     juce::int64 readStart = -1;
 };
@@ -99,18 +110,21 @@ bool isOneOf (const char* tag, std::initializer_list<const char*> tags)
 //   file has left: it allocates the claim (gigabytes), and a WAV LIST chunk
 //   that runs past the end makes it loop for ever on reads that return nothing.
 // The audio chunk itself may claim too much: kr9 renders what is there.
-void checkChunks (juce::InputStream& stream, const juce::String& shownName)
+// Returns where AIFF category ('cate') chunks start: the reader's parser of
+// those reads up to two bytes past its buffer, so they are hidden from it.
+std::vector<juce::int64> checkChunks (juce::InputStream& stream, const juce::String& shownName)
 {
+    std::vector<juce::int64> categories;
     char tag[5] {};
     stream.setPosition (0);
 
     if (stream.read (tag, 4) != 4)
-        return;
+        return categories;
 
     const bool wav = isOneOf (tag, { "RIFF", "RF64" });
 
     if (! wav && ! isOneOf (tag, { "FORM" }))
-        return;
+        return categories;
 
     const auto fail = [&] (const juce::String& problem) { throw Failure ((shownName + " " + problem + "; the file is damaged").toStdString()); };
     const auto end = stream.getTotalLength();
@@ -150,8 +164,15 @@ void checkChunks (juce::InputStream& stream, const juce::String& shownName)
                       + " entries in " + juce::String (size) + " bytes");
         }
 
-        stream.setPosition (position + 8 + size + (size & 1));
+        if (! wav && isOneOf (tag, { "cate" }))
+            categories.push_back (position);
+
+        // Chunks start on even bytes, as the readers step.
+        const auto chunkEnd = position + 8 + size;
+        stream.setPosition (chunkEnd + (chunkEnd & 1));
     }
+
+    return categories;
 }
 
 bool isPossibleDepth (const juce::AudioFormatReader& reader)
@@ -165,9 +186,10 @@ bool isPossibleDepth (const juce::AudioFormatReader& reader)
 
 std::unique_ptr<AudioInput> openUncompressed (std::unique_ptr<juce::InputStream> stream, const juce::String& shownName)
 {
-    checkChunks (*stream, shownName);
+    auto hidden = checkChunks (*stream, shownName);
     stream->setPosition (0);
     auto guarded = std::make_unique<GuardedStream> (std::move (stream), shownName);
+    guarded->hideChunksAt (std::move (hidden));
     auto* guard = guarded.get();
 
     juce::AudioFormatManager formats;
