@@ -200,11 +200,12 @@ std::unique_ptr<AudioInput> openUncompressed (std::unique_ptr<juce::InputStream>
     if (reader == nullptr)
         return nullptr;
 
-    // Checked before any sample is read: the readers divide by the frame
-    // size and step through their data in pieces of it, so a depth no file of
-    // theirs can have makes them crash or never finish.
+    // Checked before any sample is read: the readers divide by the frame size
+    // and step through their data in pieces of it, so a depth no file of
+    // theirs can have makes them crash or never finish. (The depth, like the
+    // channel count, is a 16-bit field the readers widen with its sign.)
     if (! isPossibleDepth (*reader))
-        throw Failure ((shownName + " claims " + juce::String (reader->bitsPerSample) + (reader->usesFloatingPointData ? "-bit float" : "-bit")
+        throw Failure ((shownName + " claims " + juce::String (reader->bitsPerSample & 0xffff) + (reader->usesFloatingPointData ? "-bit float" : "-bit")
                         + " samples, impossible in " + reader->getFormatName().upToFirstOccurrenceOf (" file", false, true)
                         + "; the file is damaged")
                            .toStdString());
