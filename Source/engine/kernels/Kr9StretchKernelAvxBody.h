@@ -50,7 +50,8 @@ struct ClipLanes
     static M lessEqual (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_LE_OQ); }
     static M greater (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_GT_OQ); }
     static M greaterEqual (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_GE_OQ); }
-    static V select (M m, V a, V b) noexcept { return _mm256_blendv_ps (b, a, m); }
+    // Bitwise rather than a blend, which GCC turns back into per-lane branches here.
+    static V select (M m, V a, V b) noexcept { return _mm256_or_ps (_mm256_and_ps (m, a), _mm256_andnot_ps (m, b)); }
 };
 
 inline bool allFinite (Lanes y) noexcept
@@ -62,6 +63,7 @@ inline Lanes softClipLanes (Lanes y) noexcept { return kr9clip::softClip<ClipLan
 
 inline Lanes broadcast (float v) noexcept { return _mm256_set1_ps (v); }
 inline Lanes orBits (Lanes a, Lanes b) noexcept { return _mm256_or_ps (a, b); }
+inline void noteBits (Lanes& acc, Lanes v) noexcept { acc = _mm256_or_ps (acc, v); }
 inline bool anyBits (Lanes a) noexcept { const __m256i bits = _mm256_castps_si256 (a); return _mm256_testz_si256 (bits, bits) == 0; }
 inline Lanes loadLanes (const float* p) noexcept { return _mm256_loadu_ps (p); }
 inline void storeLanes (float* p, Lanes v) noexcept { _mm256_storeu_ps (p, v); }

@@ -1,18 +1,17 @@
 // Shared body of the stretch kernels; included once per instruction set inside
 // its own namespace, after `Lanes` (eight 32-bit floats), `step` (samples per
 // transpose: 4 or 8) and the operations add, sub, mul, broadcast, loadLanes,
-// storeLanes, orBits, anyBits, beyondKnee (all bits set in the lanes past the
+// storeLanes, orBits, noteBits, anyBits, beyondKnee (all bits set in the lanes past the
 // knee or not a number), allFinite, softClipLanes, loadCombs and storeCombs
 // (which adds the comb input, the same for every comb, to each comb's row of
 // samples, and or-s each stored row into its last argument).
 
 // The all-passes and the mix for eight samples from `n`, given the comb sum
 // of those samples times 0.2 and their levels. Every sample stored in a line
-// is or-ed into `written`; lanes past the clipper's knee (or not a number)
-// are marked in `pastKnee`. The mix is stored unclipped: nothing reads it
+// is or-ed into `written`. The mix is stored unclipped: nothing reads it
 // back, and clipping a whole run afterwards keeps the clipper's long chain of
 // operations out of the recurrence's way.
-inline void allpassesAndMix (Kr9Stretch& s, Lanes w, Lanes level, int n, Lanes& written, Lanes& pastKnee) noexcept
+inline void allpassesAndMix (Kr9Stretch& s, Lanes w, Lanes level, int n, Lanes& written) noexcept
 {
     const Lanes half = broadcast (0.5f);
     for (int p = 0; p < 4; ++p)
@@ -21,14 +20,24 @@ inline void allpassesAndMix (Kr9Stretch& s, Lanes w, Lanes level, int n, Lanes& 
         const Lanes b = loadLanes (line);
         const Lanes stored = add (mul (b, half), w);
         storeLanes (line, stored);
-        written = orBits (written, stored);
+        noteBits (written, stored);
         w = sub (b, w);
     }
 
     float* x = s.samples + n;
     const Lanes y = add (mul (w, level), loadLanes (x));
     storeLanes (x, y);
-    pastKnee = orBits (pastKnee, beyondKnee (y));
+}
+
+// Whether any mixed sample of the run is past the knee or not a number: a
+// pass over the output after the run, which keeps the main loop's registers
+// for the recurrence.
+inline bool anyBeyondKnee (const float* samples, int numSamples) noexcept
+{
+    Lanes beyond = broadcast (0.0f);
+    for (int n = 0; n < numSamples; n += 8)
+        beyond = orBits (beyond, beyondKnee (loadLanes (samples + n)));
+    return anyBits (beyond);
 }
 
 // After a run with samples past the knee: all of it through the vector
@@ -61,11 +70,10 @@ void runStretch (Kr9Stretch* stretches, int numSamples) noexcept
     Lanes constantOneMinusDamping[NumChannels], constantDamping[NumChannels], constantFeedback[NumChannels];
     Lanes constantLevel[NumChannels];
     Lanes state[NumChannels];
-    Lanes written[NumChannels], pastKnee[NumChannels];
+    Lanes written[NumChannels];
     for (std::size_t ch = 0; ch < NumChannels; ++ch)
     {
         written[ch] = broadcast (0.0f);
-        pastKnee[ch] = broadcast (0.0f);
         constantLevel[ch] = broadcast (stretches[ch].level[0]);
         constantOneMinusDamping[ch] = broadcast (stretches[ch].oneMinusDamping[0]);
         constantDamping[ch] = broadcast (stretches[ch].damping[0]);
@@ -133,7 +141,7 @@ void runStretch (Kr9Stretch* stretches, int numSamples) noexcept
 
         for (std::size_t ch = 0; ch < NumChannels; ++ch)
             allpassesAndMix (stretches[ch], mul (loadLanes (combSums[ch]), fifth),
-                             ConstantControls ? constantLevel[ch] : loadLanes (stretches[ch].level + n), n, written[ch], pastKnee[ch]);
+                             ConstantControls ? constantLevel[ch] : loadLanes (stretches[ch].level + n), n, written[ch]);
 
         if (anyWord != 0)
             for (std::size_t ch = 0; ch < NumChannels; ++ch)
@@ -144,7 +152,7 @@ void runStretch (Kr9Stretch* stretches, int numSamples) noexcept
     {
         storeLanes (stretches[ch].filterStates, state[ch]);
         stretches[ch].wroteNonZero = anyBits (written[ch]);
-        if (anyBits (pastKnee[ch]))
+        if (anyBeyondKnee (stretches[ch].samples, numSamples))
             clipRun (stretches[ch], numSamples);
     }
 }

@@ -61,6 +61,8 @@ inline bool allFinite (Lanes y) noexcept
 inline Lanes softClipLanes (Lanes y) noexcept { return { kr9clip::softClip<ClipLanes> (y.low), kr9clip::softClip<ClipLanes> (y.high) }; }
 
 inline Lanes orBits (Lanes a, Lanes b) noexcept { return { _mm_or_ps (a.low, b.low), _mm_or_ps (a.high, b.high) }; }
+// Or-s v into the accumulator's low half alone: fewer registers in the main loop.
+inline void noteBits (Lanes& acc, Lanes v) noexcept { acc.low = _mm_or_ps (acc.low, _mm_or_ps (v.low, v.high)); }
 inline bool anyBits (Lanes a) noexcept
 {
     const __m128i bits = _mm_castps_si128 (_mm_or_ps (a.low, a.high));
