@@ -338,6 +338,8 @@ const FoundCase foundCases[] {
     // The framework's parser of its category chunk read past its buffer; kr9
     // hides that chunk from the reader, which then finds no sound in the file.
     { "aiff-category-chunk-cut-short.aiff", "is not audio in a known format" },
+    // Likewise the framework's XML parser with this WAV's iXML chunk.
+    { "wav-xml-chunk-cut-short.wav", "is not audio in a known format" },
 };
 
 class FoundByFuzzing : public CliTest, public ::testing::WithParamInterface<FoundCase>

@@ -110,21 +110,22 @@ bool isOneOf (const char* tag, std::initializer_list<const char*> tags)
 //   file has left: it allocates the claim (gigabytes), and a WAV LIST chunk
 //   that runs past the end makes it loop for ever on reads that return nothing.
 // The audio chunk itself may claim too much: kr9 renders what is there.
-// Returns where AIFF category ('cate') chunks start: the reader's parser of
-// those reads up to two bytes past its buffer, so they are hidden from it.
+// Returns where chunks start that the reader must not parse, as kr9 needs
+// nothing from them and the framework's parsers of them read past their
+// buffers: AIFF category ('cate') chunks and WAV XML ('iXML', 'axml') chunks.
 std::vector<juce::int64> checkChunks (juce::InputStream& stream, const juce::String& shownName)
 {
-    std::vector<juce::int64> categories;
+    std::vector<juce::int64> hidden;
     char tag[5] {};
     stream.setPosition (0);
 
     if (stream.read (tag, 4) != 4)
-        return categories;
+        return hidden;
 
     const bool wav = isOneOf (tag, { "RIFF", "RF64" });
 
     if (! wav && ! isOneOf (tag, { "FORM" }))
-        return categories;
+        return hidden;
 
     const auto fail = [&] (const juce::String& problem) { throw Failure ((shownName + " " + problem + "; the file is damaged").toStdString()); };
     const auto end = stream.getTotalLength();
@@ -164,15 +165,15 @@ std::vector<juce::int64> checkChunks (juce::InputStream& stream, const juce::Str
                       + " entries in " + juce::String (size) + " bytes");
         }
 
-        if (! wav && isOneOf (tag, { "cate" }))
-            categories.push_back (position);
+        if (wav ? isOneOf (tag, { "iXML", "axml" }) : isOneOf (tag, { "cate" }))
+            hidden.push_back (position);
 
         // Chunks start on even bytes, as the readers step.
         const auto chunkEnd = position + 8 + size;
         stream.setPosition (chunkEnd + (chunkEnd & 1));
     }
 
-    return categories;
+    return hidden;
 }
 
 bool isPossibleDepth (const juce::AudioFormatReader& reader)
