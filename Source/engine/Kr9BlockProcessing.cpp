@@ -84,7 +84,6 @@ void setUpStretch (Kr9Channel& channel, Scratch& scratch, Kr9Stretch& stretch, c
     stretch.samples = samples;
     stretch.constantControls = plan.allSettled;
     stretch.sawNonFinite = false;
-    stretch.wroteNonZero = false;
 }
 
 // Fewer than a group's samples left: one at a time.
@@ -133,6 +132,9 @@ void processChannels (Kr9Channel* const* channels, float* const* samples, int nu
             break;
 
         Kr9Stretch stretches[N];
+        bool silentInput[N];
+        for (std::size_t ch = 0; ch < N; ++ch)
+            silentInput[ch] = (kernel.orOfBits (samples[ch] + done, plan.length) & 0x7fffffffu) == 0;
         for (std::size_t ch = 0; ch < N; ++ch)
             setUpStretch<N> (*channels[ch], scratch[ch], stretches[ch], plan, ch, targets, coefficient[ch], samples[ch] + done);
 
@@ -141,8 +143,10 @@ void processChannels (Kr9Channel* const* channels, float* const* samples, int nu
         for (std::size_t ch = 0; ch < N; ++ch)
         {
             nonFinite[ch] = nonFinite[ch] || stretches[ch].sawNonFinite;
+            // Whether the lines took only +0: known without a look while sound comes in.
+            const bool wroteOnlyZeros = silentInput[ch] && runWroteOnlyZeros (*channels[ch], plan.length, kernel);
+            Kr9BlockAccess::noteWrites (*channels[ch], ! wroteOnlyZeros, plan.length);
             stepPositions (*channels[ch], plan.length);
-            Kr9BlockAccess::noteWrites (*channels[ch], stretches[ch].wroteNonZero, plan.length);
         }
         done += plan.length;
     }

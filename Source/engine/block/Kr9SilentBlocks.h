@@ -9,6 +9,7 @@
 #include "block/Kr9RunControls.h"
 #include "block/Kr9RunLines.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -78,6 +79,28 @@ bool skipSilentBlock (Kr9Channel* const* channels, float* const* samples, int nu
         Kr9BlockAccess::noteWrites (*channels[ch], false, numSamples);
     }
     return true;
+}
+
+// After a run whose input was silent: whether every sample it wrote to the
+// lines (the `length` positions from each line's position before the run)
+// was +0. A run with sound in certainly wrote sound, and is not scanned.
+inline bool runWroteOnlyZeros (Kr9Channel& ch, int length, const Kr9KernelEntries& kernel) noexcept
+{
+    std::uint32_t all = 0;
+    for (int i = 0; i < Kr9Stretch::numLines && all == 0; ++i)
+    {
+        auto& line = Kr9BlockAccess::line (ch, i);
+        const int size = (int) line.size();
+        const int at = Kr9BlockAccess::position (ch, i);
+        if (length >= size)
+            all |= kernel.orOfBits (line.data(), size);
+        else
+        {
+            const int first = std::min (length, size - at);
+            all |= kernel.orOfBits (line.data() + at, first) | kernel.orOfBits (line.data(), length - first);
+        }
+    }
+    return all == 0;
 }
 
 // After samples processed one by one: whether the last `count` writes to

@@ -32,7 +32,6 @@ struct Kr9Stretch
     float* samples;                 // in: the input; out: the soft-clipped output
     bool constantControls;          // damping, feedback and level hold their first value throughout
     bool sawNonFinite;              // out: set when a mixed sample was infinite or not a number
-    bool wroteNonZero;              // out: set when a line took a sample other than +0
 };
 
 // Internal linkage: each instruction set's kernel compiles its own copy.

@@ -63,7 +63,6 @@ inline Lanes softClipLanes (Lanes y) noexcept { return kr9clip::softClip<ClipLan
 
 inline Lanes broadcast (float v) noexcept { return _mm256_set1_ps (v); }
 inline Lanes orBits (Lanes a, Lanes b) noexcept { return _mm256_or_ps (a, b); }
-inline void noteBits (Lanes& acc, Lanes v) noexcept { acc = _mm256_or_ps (acc, v); }
 inline bool anyBits (Lanes a) noexcept { const __m256i bits = _mm256_castps_si256 (a); return _mm256_testz_si256 (bits, bits) == 0; }
 inline Lanes loadLanes (const float* p) noexcept { return _mm256_loadu_ps (p); }
 inline void storeLanes (float* p, Lanes v) noexcept { _mm256_storeu_ps (p, v); }
@@ -102,7 +101,7 @@ inline void loadCombs (const float* const* reads, Lanes* perSample, float* sum) 
     transpose (perSample);
 }
 
-inline void storeCombs (const Lanes* perSample, const float* combInput, float* const* writes, Lanes& written) noexcept
+inline void storeCombs (const Lanes* perSample, const float* combInput, float* const* writes) noexcept
 {
     Lanes rows[8];
     for (int k = 0; k < 8; ++k)
@@ -110,11 +109,7 @@ inline void storeCombs (const Lanes* perSample, const float* combInput, float* c
     transpose (rows);
     const Lanes input = _mm256_loadu_ps (combInput);
     for (int c = 0; c < 8; ++c)
-    {
-        const Lanes row = _mm256_add_ps (rows[c], input);
-        _mm256_storeu_ps (writes[c], row);
-        written = _mm256_or_ps (written, row);
-    }
+        _mm256_storeu_ps (writes[c], _mm256_add_ps (rows[c], input));
 }
 
 #include "Kr9StretchKernelBody.h"

@@ -1,26 +1,23 @@
 // Shared body of the stretch kernels; included once per instruction set inside
 // its own namespace, after `Lanes` (eight 32-bit floats), `step` (samples per
 // transpose: 4 or 8) and the operations add, sub, mul, broadcast, loadLanes,
-// storeLanes, orBits, noteBits, anyBits, beyondKnee (all bits set in the lanes past the
+// storeLanes, orBits, anyBits, beyondKnee (all bits set in the lanes past the
 // knee or not a number), allFinite, softClipLanes, loadCombs and storeCombs
 // (which adds the comb input, the same for every comb, to each comb's row of
-// samples, and or-s each stored row into its last argument).
+// samples).
 
 // The all-passes and the mix for eight samples from `n`, given the comb sum
-// of those samples times 0.2 and their levels. Every sample stored in a line
-// is or-ed into `written`. The mix is stored unclipped: nothing reads it
+// of those samples times 0.2 and their levels. The mix is stored unclipped: nothing reads it
 // back, and clipping a whole run afterwards keeps the clipper's long chain of
 // operations out of the recurrence's way.
-inline void allpassesAndMix (Kr9Stretch& s, Lanes w, Lanes level, int n, Lanes& written) noexcept
+inline void allpassesAndMix (Kr9Stretch& s, Lanes w, Lanes level, int n) noexcept
 {
     const Lanes half = broadcast (0.5f);
     for (int p = 0; p < 4; ++p)
     {
         float* line = s.lines[8 + p] + n;
         const Lanes b = loadLanes (line);
-        const Lanes stored = add (mul (b, half), w);
-        storeLanes (line, stored);
-        noteBits (written, stored);
+        storeLanes (line, add (mul (b, half), w));
         w = sub (b, w);
     }
 
@@ -70,10 +67,8 @@ void runStretch (Kr9Stretch* stretches, int numSamples) noexcept
     Lanes constantOneMinusDamping[NumChannels], constantDamping[NumChannels], constantFeedback[NumChannels];
     Lanes constantLevel[NumChannels];
     Lanes state[NumChannels];
-    Lanes written[NumChannels];
     for (std::size_t ch = 0; ch < NumChannels; ++ch)
     {
-        written[ch] = broadcast (0.0f);
         constantLevel[ch] = broadcast (stretches[ch].level[0]);
         constantOneMinusDamping[ch] = broadcast (stretches[ch].oneMinusDamping[0]);
         constantDamping[ch] = broadcast (stretches[ch].damping[0]);
@@ -135,13 +130,13 @@ void runStretch (Kr9Stretch* stretches, int numSamples) noexcept
                 float* writes[8];
                 for (int c = 0; c < 8; ++c)
                     writes[c] = stretches[ch].lines[c] + first;
-                storeCombs (delayed[ch], combInput[ch] + half, writes, written[ch]);
+                storeCombs (delayed[ch], combInput[ch] + half, writes);
             }
         }
 
         for (std::size_t ch = 0; ch < NumChannels; ++ch)
             allpassesAndMix (stretches[ch], mul (loadLanes (combSums[ch]), fifth),
-                             ConstantControls ? constantLevel[ch] : loadLanes (stretches[ch].level + n), n, written[ch]);
+                             ConstantControls ? constantLevel[ch] : loadLanes (stretches[ch].level + n), n);
 
         if (anyWord != 0)
             for (std::size_t ch = 0; ch < NumChannels; ++ch)
@@ -151,7 +146,6 @@ void runStretch (Kr9Stretch* stretches, int numSamples) noexcept
     for (std::size_t ch = 0; ch < NumChannels; ++ch)
     {
         storeLanes (stretches[ch].filterStates, state[ch]);
-        stretches[ch].wroteNonZero = anyBits (written[ch]);
         if (anyBeyondKnee (stretches[ch].samples, numSamples))
             clipRun (stretches[ch], numSamples);
     }

@@ -209,8 +209,6 @@ inline void runSettledPair (Kr9Stretch& left, Kr9Stretch& right, int numSamples)
     const __m512 fifth = _mm512_set1_ps (0.2f);
     const __m512 knee = _mm512_set1_ps (0.85f);
     __m512 state = combLanes (left.filterStates, right.filterStates);
-    // Every sample stored in a line, or-ed: the left's in the low half.
-    __m512i written = _mm512_setzero_si512();
     __mmask16 pastKnee = 0; // lanes past the knee or not a number
 
     for (int n = 0; n < numSamples; n += 8)
@@ -244,19 +242,13 @@ inline void runSettledPair (Kr9Stretch& left, Kr9Stretch& right, int numSamples)
 
         // Back in comb rows every comb takes the same input samples.
         for (int c = 0; c < 8; ++c)
-        {
-            const __m512 row = _mm512_add_ps (rows[c], combInput);
-            storePair (left.lines[c] + n, right.lines[c] + n, row);
-            written = _mm512_or_si512 (written, _mm512_castps_si512 (row));
-        }
+            storePair (left.lines[c] + n, right.lines[c] + n, _mm512_add_ps (rows[c], combInput));
 
         __m512 w = _mm512_mul_ps (sum, fifth);
         for (int p = 0; p < 4; ++p)
         {
             const __m512 b = loadPair (left.lines[8 + p] + n, right.lines[8 + p] + n);
-            const __m512 stored = _mm512_add_ps (_mm512_mul_ps (b, half), w);
-            storePair (left.lines[8 + p] + n, right.lines[8 + p] + n, stored);
-            written = _mm512_or_si512 (written, _mm512_castps_si512 (stored));
+            storePair (left.lines[8 + p] + n, right.lines[8 + p] + n, _mm512_add_ps (_mm512_mul_ps (b, half), w));
             w = _mm512_sub_ps (b, w);
         }
 
@@ -273,9 +265,6 @@ inline void runSettledPair (Kr9Stretch& left, Kr9Stretch& right, int numSamples)
     }
 
     storeCombLanes (left.filterStates, right.filterStates, state);
-    const __mmask16 nonZero = _mm512_test_epi32_mask (written, written);
-    left.wroteNonZero = (nonZero & 0x00ff) != 0;
-    right.wroteNonZero = (nonZero & 0xff00) != 0;
     if (pastKnee != 0)
         clipPairRun (left, right, numSamples);
 }

@@ -61,8 +61,6 @@ inline bool allFinite (Lanes y) noexcept
 inline Lanes softClipLanes (Lanes y) noexcept { return { kr9clip::softClip<ClipLanes> (y.low), kr9clip::softClip<ClipLanes> (y.high) }; }
 
 inline Lanes orBits (Lanes a, Lanes b) noexcept { return { _mm_or_ps (a.low, b.low), _mm_or_ps (a.high, b.high) }; }
-// Or-s v into the accumulator's low half alone: fewer registers in the main loop.
-inline void noteBits (Lanes& acc, Lanes v) noexcept { acc.low = _mm_or_ps (acc.low, _mm_or_ps (v.low, v.high)); }
 inline bool anyBits (Lanes a) noexcept
 {
     const __m128i bits = _mm_castps_si128 (_mm_or_ps (a.low, a.high));
@@ -91,7 +89,7 @@ inline void loadCombs (const float* const* reads, Lanes* perSample, float* sum) 
         perSample[k] = { rows[k], rows[4 + k] };
 }
 
-inline void storeCombs (const Lanes* perSample, const float* combInput, float* const* writes, Lanes& written) noexcept
+inline void storeCombs (const Lanes* perSample, const float* combInput, float* const* writes) noexcept
 {
     __m128 rows[8];
     for (int k = 0; k < step; ++k)
@@ -103,11 +101,7 @@ inline void storeCombs (const Lanes* perSample, const float* combInput, float* c
     _MM_TRANSPOSE4_PS (rows[4], rows[5], rows[6], rows[7]);
     const __m128 input = _mm_loadu_ps (combInput);
     for (int c = 0; c < 8; ++c)
-    {
-        const __m128 row = _mm_add_ps (rows[c], input);
-        _mm_storeu_ps (writes[c], row);
-        written.low = _mm_or_ps (written.low, row);
-    }
+        _mm_storeu_ps (writes[c], _mm_add_ps (rows[c], input));
 }
 
 #include "Kr9StretchKernelBody.h"
