@@ -1,4 +1,9 @@
 // Built with AVX-512 (F and VL); called only where the CPU has both.
+#include "Kr9StretchKernel.h"
+
+// The eight-lane body shared with the AVX kernel, for mono and gliding controls.
+void kr9RunStretchAvx512Narrow (Kr9Stretch* stretches, int numChannels, int numSamples) noexcept;
+
 #define KR9_STRETCH_ENTRY kr9RunStretchAvx512Narrow
 #include "Kr9StretchKernelAvxBody.h"
 #include "Kr9StretchKernelPair512.h"
