@@ -1,24 +1,11 @@
 #include "AudioFiles.h"
 
-#include "Errors.h"
+#include "Failing.h"
 
 #include <filesystem>
 
 namespace kr9cli
 {
-namespace
-{
-[[noreturn]] void fail (const juce::String& message)
-{
-    throw Failure (message.toStdString());
-}
-
-juce::String shown (const juce::File& file)
-{
-    return "'" + file.getFullPathName() + "'";
-}
-} // namespace
-
 std::unique_ptr<AudioInput> openInput (const juce::File& file)
 {
     if (! file.exists())

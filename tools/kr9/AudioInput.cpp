@@ -1,7 +1,7 @@
 #include "AudioInput.h"
 
 #include "Decoders.h"
-#include "Errors.h"
+#include "Failing.h"
 
 #include <cmath>
 
@@ -9,11 +9,6 @@ namespace kr9cli
 {
 namespace
 {
-[[noreturn]] void fail (const juce::String& message)
-{
-    throw Failure (message.toStdString());
-}
-
 void checkLayout (const AudioInput& input, const juce::String& shownName)
 {
     if (input.numChannels != 1 && input.numChannels != 2)

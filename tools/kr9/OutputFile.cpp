@@ -1,6 +1,6 @@
 #include "OutputFile.h"
 
-#include "Errors.h"
+#include "Failing.h"
 
 #include <cerrno>
 #include <csignal>
@@ -13,16 +13,6 @@ namespace kr9cli
 {
 namespace
 {
-[[noreturn]] void fail (const juce::String& message)
-{
-    throw Failure (message.toStdString());
-}
-
-juce::String shown (const juce::File& file)
-{
-    return "'" + file.getFullPathName() + "'";
-}
-
 juce::String lastError()
 {
     return std::strerror (errno);
