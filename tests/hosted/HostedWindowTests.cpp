@@ -3,32 +3,13 @@
 
 #include "HostedFixture.h"
 #include "XWindowProbe.h"
+#include "MessagePump.h"
 
 #include <atomic>
 #include <cmath>
 #include <thread>
 
-// The shared JUCE library is built without modal loops, so there is no
-// runDispatchLoopUntil; this is the call that loop makes for each message.
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
-namespace
-{
-// Dispatches pending messages (X events, timers, async calls) until the
-// condition holds, so the plug-in's embedded window gets mapped, sized and
-// painted. Bounded, so a window that never appears fails instead of hanging.
-template <typename Condition>
-bool pumpMessagesUntil (Condition condition, int maximumRounds = 200)
-{
-    for (int round = 0; round < maximumRounds && ! condition(); ++round)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (5);
-    return condition();
-}
-} // namespace
+using kr9test::pumpMessagesUntil;
 
 TEST (HostedEditorWindow, OpensAtPedalSizeAndClosesRepeatedly)
 {

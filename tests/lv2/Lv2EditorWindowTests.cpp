@@ -2,27 +2,11 @@
 // inside a real top-level window. Needs an X display: ctest runs it through
 // tools/with-xvfb.sh.
 
+#include "../hosted/MessagePump.h"
 #include "../hosted/XWindowProbe.h"
 #include "Lv2HostedFixture.h"
 
-// The shared JUCE library is built without modal loops, so there is no
-// runDispatchLoopUntil; this is the call that loop makes for each message.
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
-namespace
-{
-template <typename Condition>
-bool pumpMessagesUntil (Condition condition, int maximumRounds = 200)
-{
-    for (int round = 0; round < maximumRounds && ! condition(); ++round)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (5);
-    return condition();
-}
-} // namespace
+using kr9test::pumpMessagesUntil;
 
 TEST (Lv2EditorWindow, OpensAtPedalSizeFollowsTheHostAndCloses)
 {
