@@ -1,10 +1,13 @@
+# Debian's framework has no bundled codecs: whatever compiles the audio file
+# formats links the system's, through this one imported target.
+pkg_check_modules(KR9_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
+
 # One static library of JUCE modules with VST3 and LV2 hosting and the audio
 # file formats, compiled once and linked by every host program and hosted
 # test. The LV2 hosting compiles its own copy of lilv, serd and sord with C
 # linkage, so nothing linking this library may link the system's lilv too.
 function(kr9_add_host_juce_library name)
     add_library(${name} STATIC)
-    pkg_check_modules(KR9_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
     target_link_libraries(${name}
         PRIVATE
             juce::juce_audio_processors
