@@ -1,6 +1,7 @@
 #include "CliFixture.h"
 
 #include "Kr9Channel.h"
+#include "../common/UniqueDirectory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,8 +26,7 @@ std::string slurp (const juce::File& file)
 RunResult runKr9 (const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment, double timeLimitSeconds)
 {
     // stdout and stderr go to files of their own, outside the test's directory.
-    const auto captures = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kr9-cli-capture", "");
-    captures.createDirectory();
+    const auto captures = kr9test::makeUniqueDirectory ("kr9-cli-capture");
     const auto outFile = captures.getChildFile ("out"), errFile = captures.getChildFile ("err");
 
     std::vector<std::string> argv { KR9_CLI_PATH };
@@ -210,8 +210,8 @@ juce::int64 reportedTailSamples (float decay, double sampleRate)
 
 void CliTest::SetUp()
 {
-    directory = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kr9-cli-test", "");
-    ASSERT_TRUE (directory.createDirectory());
+    directory = kr9test::makeUniqueDirectory ("kr9-cli-test");
+    ASSERT_TRUE (directory.isDirectory());
 }
 
 void CliTest::TearDown()

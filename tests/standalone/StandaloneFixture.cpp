@@ -1,6 +1,7 @@
 #include "StandaloneFixture.h"
 
 #include "NoAudioDeviceNotice.h"
+#include "../common/UniqueDirectory.h"
 
 #include <chrono>
 #include <thread>
@@ -8,9 +9,8 @@
 namespace kr9test
 {
 AppHome::AppHome()
-    : directory (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kr9-standalone-home", {}, false))
+    : directory (makeUniqueDirectory ("kr9-standalone-home"))
 {
-    directory.createDirectory();
 }
 
 AppHome::~AppHome()
