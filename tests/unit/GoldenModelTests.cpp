@@ -162,9 +162,10 @@ TEST (GoldenModelTest, ProcessBlockMatchesTheLiteralModelOverRatesBlocksAndBypas
 
 TEST (GoldenModelTest, BlockMethodsMatchTheLiteralModel)
 {
-    // Lines at the 16-sample floor (1 kHz), blocks longer than the shortest
+    // Lines at the 16-sample floor (0.5 and 1 kHz; at 0.5 kHz comb lines too
+    // short for a pair's groups to overlap), blocks longer than the shortest
     // line, odd lengths, and control jumps between blocks.
-    const double blockRates[] = { 1000.0, 3000.0, 44100.0, 192000.0 };
+    const double blockRates[] = { 500.0, 1000.0, 3000.0, 44100.0, 192000.0 };
 
     forEachKernel ([&] {
         for (const double rate : blockRates)

@@ -15,6 +15,7 @@ constexpr int groupSize = Kr9Stretch::groupSize;
 // to this many samples.
 constexpr int settledRun = 4096;
 
+static_assert (settledRun <= Kr9Stretch::maxSamples, "the kernels size their stores for the longest run");
 static_assert (Kr9Channel::minimumLength >= 2 * groupSize, "a group must not read what it writes");
 static_assert (Kr9DelayLine::mirrorLength >= groupSize, "a group that runs over a line's end needs its mirror");
 

@@ -13,6 +13,7 @@ struct Kr9Stretch
 {
     static constexpr int numLines = 12; // the eight combs, then the four all-passes
     static constexpr int groupSize = 8;
+    static constexpr int maxSamples = 4096; // the longest run
 
     float* lines[numLines];         // line + n addresses the run's sample n; stepped back on wraps
     float* lineStarts[numLines];

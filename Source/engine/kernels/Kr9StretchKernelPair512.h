@@ -11,6 +11,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -45,29 +46,16 @@ struct ClipLanes
     static V select (M m, V a, V b) noexcept { return _mm512_mask_blend_ps (m, b, a); }
 };
 
-inline bool allFiniteRun (const float* samples, int numSamples) noexcept
-{
-    const __m512 infinity = _mm512_set1_ps (__builtin_inff());
-    __mmask16 finite = 0xffff;
-    for (int n = 0; n < numSamples; n += 16)
-    {
-        const __mmask16 inRun = (__mmask16) (numSamples - n >= 16 ? 0xffff : 0x00ff);
-        const __m512 y = _mm512_maskz_loadu_ps (inRun, samples + n);
-        finite = (__mmask16) (finite & _mm512_cmp_ps_mask (ClipLanes::abs (y), infinity, _CMP_LT_OQ));
-    }
-    return finite == 0xffff;
-}
-
 inline __m512 loadPair (const float* left, const float* right) noexcept
 {
-    return _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castps_pd (_mm512_castps256_ps512 (_mm256_loadu_ps (left))),
-                                                 _mm256_castps_pd (_mm256_loadu_ps (right)), 1));
+    return _mm512_castpd_ps (_mm512_maskz_insertf64x4 ((__mmask8) 0xff, _mm512_castps_pd (_mm512_castps256_ps512 (_mm256_loadu_ps (left))),
+                                                       _mm256_castps_pd (_mm256_loadu_ps (right)), 1));
 }
 
 inline void storePair (float* left, float* right, __m512 v) noexcept
 {
-    _mm256_storeu_ps (left, _mm512_castps512_ps256 (v));
-    _mm256_storeu_ps (right, _mm256_castpd_ps (_mm512_extractf64x4_pd (_mm512_castps_pd (v), 1)));
+    _mm256_storeu_ps (left, _mm256_castpd_ps (_mm512_maskz_extractf64x4_pd ((__mmask8) 0xf, _mm512_castps_pd (v), 0)));
+    _mm256_storeu_ps (right, _mm256_castpd_ps (_mm512_maskz_extractf64x4_pd ((__mmask8) 0xf, _mm512_castps_pd (v), 1)));
 }
 
 // The set-up below uses blends, masked loads and two-source permutes: the
@@ -105,12 +93,14 @@ inline void storeCombLanes (float* left, float* right, __m512 v) noexcept
 // own inverse.
 inline void transposeLanes (__m512& a, __m512& b, __m512& c, __m512& d) noexcept
 {
-    const __m512 t0 = _mm512_unpacklo_ps (a, b), t1 = _mm512_unpackhi_ps (a, b);
-    const __m512 t2 = _mm512_unpacklo_ps (c, d), t3 = _mm512_unpackhi_ps (c, d);
-    a = _mm512_shuffle_ps (t0, t2, 0x44);
-    b = _mm512_shuffle_ps (t0, t2, 0xEE);
-    c = _mm512_shuffle_ps (t1, t3, 0x44);
-    d = _mm512_shuffle_ps (t1, t3, 0xEE);
+    // The zero-masked forms with every lane kept are the plain instructions.
+    constexpr __mmask16 all = 0xffff;
+    const __m512 t0 = _mm512_maskz_unpacklo_ps (all, a, b), t1 = _mm512_maskz_unpackhi_ps (all, a, b);
+    const __m512 t2 = _mm512_maskz_unpacklo_ps (all, c, d), t3 = _mm512_maskz_unpackhi_ps (all, c, d);
+    a = _mm512_maskz_shuffle_ps (all, t0, t2, 0x44);
+    b = _mm512_maskz_shuffle_ps (all, t0, t2, 0xEE);
+    c = _mm512_maskz_shuffle_ps (all, t1, t3, 0x44);
+    d = _mm512_maskz_shuffle_ps (all, t1, t3, 0xEE);
 }
 
 // rows[c]: comb c, the left channel's eight samples then the right's.
@@ -145,127 +135,283 @@ inline void samplesToRows (__m512* r) noexcept
         r[k] = s[k];
 }
 
-// One channel's run, where every sample is finite: the samples past the knee
-// packed together, clipped sixteen at a time, and put back in their places,
-// so that the clipper's work follows the samples that need it.
-inline void clipChannelRun (float* samples, int numSamples, float* packed) noexcept
+// Runs are taken this many samples at a time, which bounds the clipper's store.
+constexpr int chunkLength = 512;
+
+// Mixed samples past the knee: each group notes its lanes past it as it
+// goes; after every chunk of the run those samples are packed together,
+// clipped sixteen at a time and put back in their places (by the same masks), so the clipper's
+// work follows the samples that need it and its long chain of operations
+// stays out of the recurrence's way. Infinities and NaNs are left for the
+// scalar clipper, which also notes them.
+struct KneeSamples
 {
-    const __m512 knee = _mm512_set1_ps (0.85f);
+    static constexpr int capacity = 2 * chunkLength;
+    alignas (64) float values[capacity + 16];
+    __mmask16 pastKnee[Kr9Stretch::maxSamples / Kr9Stretch::groupSize]; // per group of the run
+    __mmask16 anyPastKnee = 0;                 // in the chunk
+    __mmask16 nonFinite = 0;
+};
+
+// Notes the lanes of the group at sample n whose mixed sample y is past the knee.
+inline void notePastKnee (KneeSamples& k, __m512 y, int n) noexcept
+{
+    const __m512 magnitude = ClipLanes::abs (y);
+    const __mmask16 finite = _mm512_cmp_ps_mask (magnitude, _mm512_set1_ps (__builtin_inff()), _CMP_LT_OQ);
+    const __mmask16 past = _mm512_mask_cmp_ps_mask (finite, magnitude, _mm512_set1_ps (kr9clip::knee), _CMP_GT_OQ);
+    k.nonFinite = (__mmask16) (k.nonFinite | (__mmask16) ~finite);
+    k.anyPastKnee = (__mmask16) (k.anyPastKnee | past);
+    k.pastKnee[n / 8] = past;
+}
+
+// Clips the samples noted past the knee in [from, to).
+inline void clipPastKnee (KneeSamples& k, float* left, float* right, int from, int to) noexcept
+{
+    if (k.anyPastKnee == 0)
+        return;
+    k.anyPastKnee = 0;
+
     int count = 0;
-    for (int n = 0; n < numSamples; n += 16)
+    for (int n = from; n < to; n += 8)
     {
-        const __mmask16 inRun = (__mmask16) (numSamples - n >= 16 ? 0xffff : 0x00ff);
-        const __m512 y = _mm512_maskz_loadu_ps (inRun, samples + n);
-        const __mmask16 past = _mm512_cmp_ps_mask (ClipLanes::abs (y), knee, _CMP_GT_OQ);
-        _mm512_storeu_ps (packed + count, _mm512_maskz_compress_ps (past, y));
+        const __mmask16 past = k.pastKnee[n / 8];
+        _mm512_storeu_ps (k.values + count, _mm512_maskz_compress_ps (past, loadPair (left + n, right + n)));
         count += __builtin_popcount (past);
     }
 
     for (int i = 0; i < count; i += 16)
-        _mm512_storeu_ps (packed + i, kr9clip::softClip<ClipLanes> (_mm512_loadu_ps (packed + i)));
+        _mm512_store_ps (k.values + i, kr9clip::softClip<ClipLanes> (_mm512_load_ps (k.values + i)));
 
     count = 0;
-    for (int n = 0; n < numSamples; n += 16)
+    for (int n = from; n < to; n += 8)
     {
-        const __mmask16 inRun = (__mmask16) (numSamples - n >= 16 ? 0xffff : 0x00ff);
-        const __m512 y = _mm512_maskz_loadu_ps (inRun, samples + n);
-        const __mmask16 past = _mm512_cmp_ps_mask (ClipLanes::abs (y), knee, _CMP_GT_OQ);
-        _mm512_mask_storeu_ps (samples + n, inRun, _mm512_mask_expand_ps (y, past, _mm512_loadu_ps (packed + count)));
+        const __mmask16 past = k.pastKnee[n / 8];
+        storePair (left + n, right + n, _mm512_mask_expand_ps (loadPair (left + n, right + n), past, _mm512_loadu_ps (k.values + count)));
         count += __builtin_popcount (past);
     }
 }
 
-// After a run with samples past the knee (or not a number): each channel's
-// clipped in vector; a channel with an infinity or a NaN goes through the
-// scalar clipper one sample at a time, which also notes it. Clipping after
-// the run keeps the clipper's long chain of operations out of the
-// recurrence's way.
-inline void clipPairRun (Kr9Stretch& left, Kr9Stretch& right, int numSamples) noexcept
+// After the run, where a channel mixed an infinity or a NaN: those samples,
+// one at a time.
+inline void clipNonFinite (const KneeSamples& k, Kr9Stretch& left, Kr9Stretch& right, int numSamples) noexcept
 {
-    // Room for a whole run and one vector's spill.
-    alignas (64) float packed[4096 + 16];
+    if (k.nonFinite == 0)
+        return;
     for (auto* s : { &left, &right })
+        for (int i = 0; i < numSamples; ++i)
+            if (! std::isfinite (s->samples[i]))
+            {
+                s->sawNonFinite = true;
+                s->samples[i] = kr9SoftClip (s->samples[i]);
+            }
+}
+
+// The groups' first half: every comb line's eight samples, their sum, and
+// the recurrence, which leaves each comb's output in `rows` in sample order.
+struct CombGroup
+{
+    __m512 rows[8];
+    __m512 sum;
+    __m512 input;
+    std::uint32_t leftWord, rightWord;
+};
+
+struct PairControls
+{
+    __m512 oneMinusDamping, damping, feedback, level;
+};
+
+inline PairControls pairControls (const Kr9Stretch& left, const Kr9Stretch& right) noexcept
+{
+    return { perChannel (left.oneMinusDamping[0], right.oneMinusDamping[0]),
+             perChannel (left.damping[0], right.damping[0]),
+             perChannel (left.feedback[0], right.feedback[0]),
+             perHalf (left.level[0], right.level[0]) };
+}
+
+inline void readCombs (float* const* leftReads, float* const* rightReads, int n, CombGroup& g) noexcept
+{
+    for (int c = 0; c < 8; ++c)
+        g.rows[c] = loadPair (leftReads[c] + n, rightReads[c] + n);
+
+    g.sum = _mm512_add_ps (_mm512_setzero_ps(), g.rows[0]);
+    for (int c = 1; c < 8; ++c)
+        g.sum = _mm512_add_ps (g.sum, g.rows[c]);
+}
+
+inline void runCombs (const PairControls& k, __m512& state, CombGroup& g) noexcept
+{
+    rowsToSamples (g.rows);
+    for (int i = 0; i < 8; ++i)
     {
-        if (allFiniteRun (s->samples, numSamples))
+        state = _mm512_add_ps (_mm512_mul_ps (g.rows[i], k.oneMinusDamping), _mm512_mul_ps (state, k.damping));
+        g.rows[i] = _mm512_mul_ps (state, k.feedback);
+    }
+}
+
+// The group's second half: the combs' new samples written back, the
+// all-passes and the mix, stored unclipped, its samples past the knee gathered.
+inline void finishGroup (Kr9Stretch& left, Kr9Stretch& right, const PairControls& k, CombGroup& g, int n, KneeSamples& knee) noexcept
+{
+    const __m512 half = _mm512_set1_ps (0.5f);
+    const __m512 combInput = _mm512_mul_ps (g.input, half);
+    samplesToRows (g.rows);
+    // Back in comb rows every comb takes the same input samples.
+    for (int c = 0; c < 8; ++c)
+        storePair (left.lines[c] + n, right.lines[c] + n, _mm512_add_ps (g.rows[c], combInput));
+
+    constexpr std::uint32_t allpassLines = 0xf00u;
+    if (((g.leftWord | g.rightWord) & allpassLines) != 0)
+    {
+        kr9MirrorLines (left, g.leftWord & allpassLines);
+        kr9MirrorLines (right, g.rightWord & allpassLines);
+    }
+
+    __m512 w = _mm512_mul_ps (g.sum, _mm512_set1_ps (0.2f));
+    for (int p = 0; p < 4; ++p)
+    {
+        const __m512 b = loadPair (left.lines[8 + p] + n, right.lines[8 + p] + n);
+        storePair (left.lines[8 + p] + n, right.lines[8 + p] + n, _mm512_add_ps (_mm512_mul_ps (b, half), w));
+        w = _mm512_sub_ps (b, w);
+    }
+
+    const __m512 y = _mm512_add_ps (_mm512_mul_ps (w, k.level), g.input);
+    storePair (left.samples + n, right.samples + n, y);
+
+    if ((g.leftWord | g.rightWord) != 0)
+    {
+        kr9WrapLines (left, g.leftWord);
+        kr9WrapLines (right, g.rightWord);
+    }
+    notePastKnee (knee, y, n);
+}
+
+// A line's own reads and writes: the first half's reads run one group
+// ahead of the second half's writes, on a pointer of their own.
+inline void stepReads (float** reads, const Kr9Stretch& s, std::uint32_t word) noexcept
+{
+    for (std::uint32_t lines = word; lines != 0; lines &= lines - 1)
+    {
+        const int i = __builtin_ctz (lines);
+        reads[i] -= s.lineLengths[i];
+    }
+}
+
+// Each group's first half runs before the previous group's second half, so
+// that the recurrence's chain has independent work beside it. That holds
+// because a group reads only what groups at least two before it wrote (no
+// line is shorter than two groups), and a comb line's mirror, made before
+// its wrapping group's reads, is copied back only after its writes, with no
+// write to the line's first samples in between: true for comb lines of at
+// least three groups, which the caller checks.
+struct OverlappedRun
+{
+    Kr9Stretch& left;
+    Kr9Stretch& right;
+    const PairControls controls;
+    __m512 state;
+    float* leftReads[8];
+    float* rightReads[8];
+
+    OverlappedRun (Kr9Stretch& l, Kr9Stretch& r) noexcept
+        : left (l), right (r), controls (pairControls (l, r)), state (combLanes (l.filterStates, r.filterStates))
+    {
+        for (int c = 0; c < 8; ++c)
         {
-            clipChannelRun (s->samples, numSamples, packed);
-            continue;
-        }
-        for (int k = 0; k < numSamples; ++k)
-        {
-            s->sawNonFinite = s->sawNonFinite || ! std::isfinite (s->samples[k]);
-            s->samples[k] = kr9SoftClip (s->samples[k]);
+            leftReads[c] = left.lines[c];
+            rightReads[c] = right.lines[c];
         }
     }
+
+    // The first half of the group at sample n: the comb lines are read on
+    // pointers of their own, which step back on a wrap as soon as it is read.
+    void start (int n, CombGroup& g) noexcept
+    {
+        constexpr std::uint32_t combLines = 0xffu;
+        g.leftWord = left.wraps[n / 8];
+        g.rightWord = right.wraps[n / 8];
+        const bool combsWrap = ((g.leftWord | g.rightWord) & combLines) != 0;
+        if (combsWrap)
+        {
+            kr9MirrorLines (left, g.leftWord & combLines);
+            kr9MirrorLines (right, g.rightWord & combLines);
+        }
+        readCombs (leftReads, rightReads, n, g);
+        if (combsWrap)
+        {
+            stepReads (leftReads, left, g.leftWord & combLines);
+            stepReads (rightReads, right, g.rightWord & combLines);
+        }
+        g.input = loadPair (left.samples + n, right.samples + n);
+        runCombs (controls, state, g);
+    }
+
+    // Samples [from, to), a multiple of a group, up to chunkLength of them.
+    void run (int from, int to, KneeSamples& knee) noexcept
+    {
+        CombGroup pending;
+        start (from, pending);
+        for (int n = from + 8; n < to; n += 8)
+        {
+            CombGroup g;
+            start (n, g);
+            finishGroup (left, right, controls, pending, n - 8, knee);
+            pending = g;
+        }
+        finishGroup (left, right, controls, pending, to - 8, knee);
+    }
+};
+
+inline void runSettledPairOverlapped (Kr9Stretch& left, Kr9Stretch& right, int numSamples) noexcept
+{
+    OverlappedRun run { left, right };
+    KneeSamples knee;
+    for (int from = 0; from < numSamples; from += chunkLength)
+    {
+        const int to = std::min (numSamples, from + chunkLength);
+        run.run (from, to, knee);
+        clipPastKnee (knee, left.samples, right.samples, from, to);
+    }
+    storeCombLanes (left.filterStates, right.filterStates, run.state);
+    clipNonFinite (knee, left, right, numSamples);
+}
+
+// One group at a time, for comb lines too short to run groups overlapped.
+inline void runSettledPairInOrder (Kr9Stretch& left, Kr9Stretch& right, int numSamples) noexcept
+{
+    const PairControls controls = pairControls (left, right);
+    __m512 state = combLanes (left.filterStates, right.filterStates);
+    constexpr std::uint32_t combLines = 0xffu;
+    KneeSamples knee;
+    for (int n = 0; n < numSamples; n += 8)
+    {
+        CombGroup g;
+        g.leftWord = left.wraps[n / 8];
+        g.rightWord = right.wraps[n / 8];
+        if (((g.leftWord | g.rightWord) & combLines) != 0)
+        {
+            kr9MirrorLines (left, g.leftWord & combLines);
+            kr9MirrorLines (right, g.rightWord & combLines);
+        }
+        readCombs (left.lines, right.lines, n, g);
+        g.input = loadPair (left.samples + n, right.samples + n);
+        runCombs (controls, state, g);
+        finishGroup (left, right, controls, g, n, knee);
+        if ((n + 8) % chunkLength == 0 || n + 8 == numSamples)
+            clipPastKnee (knee, left.samples, right.samples, n - n % chunkLength, n + 8);
+    }
+    storeCombLanes (left.filterStates, right.filterStates, state);
+    clipNonFinite (knee, left, right, numSamples);
 }
 
 inline void runSettledPair (Kr9Stretch& left, Kr9Stretch& right, int numSamples) noexcept
 {
-    const __m512 oneMinusDamping = perChannel (left.oneMinusDamping[0], right.oneMinusDamping[0]);
-    const __m512 damping = perChannel (left.damping[0], right.damping[0]);
-    const __m512 feedback = perChannel (left.feedback[0], right.feedback[0]);
-    const __m512 level = perHalf (left.level[0], right.level[0]);
-    const __m512 half = _mm512_set1_ps (0.5f);
-    const __m512 fifth = _mm512_set1_ps (0.2f);
-    const __m512 knee = _mm512_set1_ps (0.85f);
-    __m512 state = combLanes (left.filterStates, right.filterStates);
-    __mmask16 pastKnee = 0; // lanes past the knee or not a number
-
-    for (int n = 0; n < numSamples; n += 8)
-    {
-        const std::uint32_t leftWord = left.wraps[n / 8];
-        const std::uint32_t rightWord = right.wraps[n / 8];
-        if ((leftWord | rightWord) != 0)
-        {
-            kr9MirrorLines (left, leftWord);
-            kr9MirrorLines (right, rightWord);
-        }
-
-        __m512 rows[8];
-        for (int c = 0; c < 8; ++c)
-            rows[c] = loadPair (left.lines[c] + n, right.lines[c] + n);
-
-        __m512 sum = _mm512_add_ps (_mm512_setzero_ps(), rows[0]);
-        for (int c = 1; c < 8; ++c)
-            sum = _mm512_add_ps (sum, rows[c]);
-
-        const __m512 input = loadPair (left.samples + n, right.samples + n);
-        const __m512 combInput = _mm512_mul_ps (input, half);
-
-        rowsToSamples (rows);
-        for (int k = 0; k < 8; ++k)
-        {
-            state = _mm512_add_ps (_mm512_mul_ps (rows[k], oneMinusDamping), _mm512_mul_ps (state, damping));
-            rows[k] = _mm512_mul_ps (state, feedback);
-        }
-        samplesToRows (rows);
-
-        // Back in comb rows every comb takes the same input samples.
-        for (int c = 0; c < 8; ++c)
-            storePair (left.lines[c] + n, right.lines[c] + n, _mm512_add_ps (rows[c], combInput));
-
-        __m512 w = _mm512_mul_ps (sum, fifth);
-        for (int p = 0; p < 4; ++p)
-        {
-            const __m512 b = loadPair (left.lines[8 + p] + n, right.lines[8 + p] + n);
-            storePair (left.lines[8 + p] + n, right.lines[8 + p] + n, _mm512_add_ps (_mm512_mul_ps (b, half), w));
-            w = _mm512_sub_ps (b, w);
-        }
-
-        // Stored unclipped, and clipped after the run (see clipPairRun).
-        const __m512 y = _mm512_add_ps (_mm512_mul_ps (w, level), input);
-        storePair (left.samples + n, right.samples + n, y);
-        pastKnee = (__mmask16) (pastKnee | _mm512_cmp_ps_mask (ClipLanes::abs (y), knee, _CMP_NLE_UQ));
-
-        if ((leftWord | rightWord) != 0)
-        {
-            kr9WrapLines (left, leftWord);
-            kr9WrapLines (right, rightWord);
-        }
-    }
-
-    storeCombLanes (left.filterStates, right.filterStates, state);
-    if (pastKnee != 0)
-        clipPairRun (left, right, numSamples);
+    int shortestComb = left.lineLengths[0];
+    for (int c = 0; c < 8; ++c)
+        shortestComb = std::min ({ shortestComb, left.lineLengths[c], right.lineLengths[c] });
+    if (shortestComb >= 3 * Kr9Stretch::groupSize)
+        runSettledPairOverlapped (left, right, numSamples);
+    else
+        runSettledPairInOrder (left, right, numSamples);
 }
 } // namespace pair512
