@@ -22,34 +22,30 @@ void Kr9Channel::prepare (double sampleRate, int channelIndex)
 {
     for (std::size_t c = 0; c < numCombs; ++c)
     {
-        combBuffers[c].assign (delayLength (combReferenceLengths[c], sampleRate, channelIndex));
-        combIndices[c] = 0;
+        lines[c].assign (delayLength (combReferenceLengths[c], sampleRate, channelIndex));
         combFilterStates[c] = 0.0f;
     }
 
     for (std::size_t a = 0; a < numAllpasses; ++a)
-    {
-        allpassBuffers[a].assign (delayLength (allpassReferenceLengths[a], sampleRate, channelIndex));
-        allpassIndices[a] = 0;
-    }
+        lines[numCombs + a].assign (delayLength (allpassReferenceLengths[a], sampleRate, channelIndex));
+    lineIndices.fill (0);
 
     smoothedDecay = 0.5f;
     smoothedTone = 0.6f;
     smoothedLevel = 0.5f;
     longestLine = 0;
-    for (const auto& line : combBuffers)
+    shortestLine = (int) lines[0].size();
+    for (const auto& line : lines)
+    {
         longestLine = std::max (longestLine, (int) line.size());
-    for (const auto& line : allpassBuffers)
-        longestLine = std::max (longestLine, (int) line.size());
+        shortestLine = std::min (shortestLine, (int) line.size());
+    }
     zeroWriteRun = zeroWriteRunCap;
 }
 
 void Kr9Channel::reset()
 {
-    for (auto& line : combBuffers)
-        line.clear();
-
-    for (auto& line : allpassBuffers)
+    for (auto& line : lines)
         line.clear();
 
     combFilterStates.fill (0.0f);
@@ -101,8 +97,8 @@ float Kr9Channel::processSample (float x, float decay, float tone, float level, 
 
     for (std::size_t c = 0; c < numCombs; ++c)
     {
-        auto& line = combBuffers[c];
-        int& i = combIndices[c];
+        auto& line = lines[c];
+        int& i = lineIndices[c];
         const float y = line[(std::size_t) i];
         sum += y;
         combFilterStates[c] = y * (1.0f - damping) + combFilterStates[c] * damping;
@@ -116,8 +112,8 @@ float Kr9Channel::processSample (float x, float decay, float tone, float level, 
 
     for (std::size_t p = 0; p < numAllpasses; ++p)
     {
-        auto& line = allpassBuffers[p];
-        int& i = allpassIndices[p];
+        auto& line = lines[numCombs + p];
+        int& i = lineIndices[numCombs + p];
         const float b = line[(std::size_t) i];
         const float out = b - w;
         line[(std::size_t) i] = b * 0.5f + w;

@@ -15,6 +15,7 @@ class Kr9Channel
 public:
     static constexpr int numCombs = 8;
     static constexpr int numAllpasses = 4;
+    static constexpr int numLines = numCombs + numAllpasses;
 
     // Reference lengths at 44.1 kHz for channel index 0; index 1 adds the spread.
     static constexpr std::array<int, numCombs> combReferenceLengths { 1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617 };
@@ -52,11 +53,11 @@ public:
     static Kernel activeKernel() noexcept;
     static void selectKernel (Kernel kernel) noexcept;
 
-    bool isPrepared() const noexcept { return ! combBuffers[0].empty(); }
-    int combLength (int comb) const noexcept { return (int) combBuffers[(std::size_t) comb].size(); }
-    int allpassLength (int allpass) const noexcept { return (int) allpassBuffers[(std::size_t) allpass].size(); }
-    int combPosition (int comb) const noexcept { return combIndices[(std::size_t) comb]; }
-    int allpassPosition (int allpass) const noexcept { return allpassIndices[(std::size_t) allpass]; }
+    bool isPrepared() const noexcept { return ! lines[0].empty(); }
+    int combLength (int comb) const noexcept { return (int) lines[(std::size_t) comb].size(); }
+    int allpassLength (int allpass) const noexcept { return (int) lines[(std::size_t) (numCombs + allpass)].size(); }
+    int combPosition (int comb) const noexcept { return lineIndices[(std::size_t) comb]; }
+    int allpassPosition (int allpass) const noexcept { return lineIndices[(std::size_t) (numCombs + allpass)]; }
     float getSmoothedDecay() const noexcept { return smoothedDecay; }
     float getSmoothedTone() const noexcept { return smoothedTone; }
     float getSmoothedLevel() const noexcept { return smoothedLevel; }
@@ -92,10 +93,9 @@ private:
     float updateCoefficient (float sampleRate) noexcept;
     float processSample (float x, float decay, float tone, float level, float coefficient) noexcept;
 
-    std::array<Kr9DelayLine, numCombs> combBuffers;
-    std::array<Kr9DelayLine, numAllpasses> allpassBuffers;
-    std::array<int, numCombs> combIndices {};
-    std::array<int, numAllpasses> allpassIndices {};
+    // The eight combs, then the four all-passes, as the kernels number them.
+    std::array<Kr9DelayLine, numLines> lines;
+    std::array<int, numLines> lineIndices {};
     std::array<float, numCombs> combFilterStates {};
     float smoothedDecay = 0.5f;
     float smoothedTone = 0.6f;
@@ -106,6 +106,7 @@ private:
     static constexpr int zeroWriteRunCap = 1 << 30;
     int zeroWriteRun = 0;
     int longestLine = 0;
+    int shortestLine = 0;
 
     float coefficientRate = 0.0f;
     float coefficient = 0.0f;

@@ -10,13 +10,16 @@ struct Kr9BlockAccess
 {
     static Kr9DelayLine& line (Kr9Channel& ch, int i) noexcept
     {
-        return i < Kr9Channel::numCombs ? ch.combBuffers[(std::size_t) i] : ch.allpassBuffers[(std::size_t) (i - Kr9Channel::numCombs)];
+        return ch.lines[(std::size_t) i];
     }
 
     static int& position (Kr9Channel& ch, int i) noexcept
     {
-        return i < Kr9Channel::numCombs ? ch.combIndices[(std::size_t) i] : ch.allpassIndices[(std::size_t) (i - Kr9Channel::numCombs)];
+        return ch.lineIndices[(std::size_t) i];
     }
+
+    // Every line is at least this long: a shorter run wraps each at most once.
+    static int shortestLine (const Kr9Channel& ch) noexcept { return ch.shortestLine; }
 
     static float* filterStates (Kr9Channel& ch) noexcept { return ch.combFilterStates.data(); }
     static float& smoothedDecay (Kr9Channel& ch) noexcept { return ch.smoothedDecay; }
