@@ -46,9 +46,9 @@ void prepareChannels (Kr9Channel* const* channels, float sampleRate, float* coef
     }
 }
 
-// The next run: the whole rest of the block in groups while every channel's
-// controls are settled, a shorter stretch while any still glides; zero when
-// fewer than a group's samples remain.
+// The next run, while at least a group's samples remain: the whole rest of
+// the block in groups while every channel's controls are settled, a shorter
+// stretch while any still glides.
 template <std::size_t N>
 RunPlan<N> planRun (Kr9Channel* const* channels, const Targets& targets, const float* coefficient, int remaining) noexcept
 {
@@ -125,16 +125,14 @@ void processChannels (Kr9Channel* const* channels, float* const* samples, int nu
     Scratch scratch[N];
     int done = 0;
 
-    for (;;)
+    while (numSamples - done >= groupSize)
     {
         const auto plan = planRun<N> (channels, targets, coefficient, numSamples - done);
-        if (plan.length == 0)
-            break;
 
         Kr9Stretch stretches[N];
         bool silentInput[N];
         for (std::size_t ch = 0; ch < N; ++ch)
-            silentInput[ch] = (kernel.orOfBits (samples[ch] + done, plan.length) & 0x7fffffffu) == 0;
+            silentInput[ch] = isSilent (samples[ch] + done, plan.length);
         for (std::size_t ch = 0; ch < N; ++ch)
             setUpStretch<N> (*channels[ch], scratch[ch], stretches[ch], plan, ch, targets, coefficient[ch], samples[ch] + done);
 

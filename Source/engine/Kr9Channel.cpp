@@ -29,6 +29,8 @@ void Kr9Channel::prepare (double sampleRate, int channelIndex)
     for (std::size_t a = 0; a < numAllpasses; ++a)
         lines[numCombs + a].assign (delayLength (allpassReferenceLengths[a], sampleRate, channelIndex));
     lineIndices.fill (0);
+    for (std::size_t i = 0; i < numLines; ++i)
+        lineSizes[i] = (int) lines[i].size();
 
     smoothedDecay = 0.5f;
     smoothedTone = 0.6f;

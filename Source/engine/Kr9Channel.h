@@ -96,6 +96,7 @@ private:
     // The eight combs, then the four all-passes, as the kernels number them.
     std::array<Kr9DelayLine, numLines> lines;
     std::array<int, numLines> lineIndices {};
+    std::array<int, numLines> lineSizes {}; // each line's size(), side by side for the block steps
     std::array<float, numCombs> combFilterStates {};
     float smoothedDecay = 0.5f;
     float smoothedTone = 0.6f;

@@ -21,6 +21,10 @@ struct Kr9BlockAccess
     // Every line is at least this long: a shorter run wraps each at most once.
     static int shortestLine (const Kr9Channel& ch) noexcept { return ch.shortestLine; }
 
+    // Every line's position and size, in line order.
+    static int* positions (Kr9Channel& ch) noexcept { return ch.lineIndices.data(); }
+    static const int* sizes (const Kr9Channel& ch) noexcept { return ch.lineSizes.data(); }
+
     static float* filterStates (Kr9Channel& ch) noexcept { return ch.combFilterStates.data(); }
     static float& smoothedDecay (Kr9Channel& ch) noexcept { return ch.smoothedDecay; }
     static float& smoothedTone (Kr9Channel& ch) noexcept { return ch.smoothedTone; }

@@ -5,6 +5,8 @@
 #include "block/Kr9BlockAccess.h"
 #include "kernels/Kr9StretchKernel.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdint>
 
@@ -18,6 +20,7 @@ constexpr int settledRun = 4096;
 static_assert (settledRun <= Kr9Stretch::maxSamples, "the kernels size their stores for the longest run");
 static_assert (Kr9Channel::minimumLength >= 2 * groupSize, "a group must not read what it writes");
 static_assert (Kr9DelayLine::mirrorLength >= groupSize, "a group that runs over a line's end needs its mirror");
+static_assert (Kr9Stretch::numLines % 4 == 0, "the position steps take four lines at a time");
 
 // A word per group of the longest run.
 using WrapWords = std::uint32_t[settledRun / groupSize];
@@ -30,55 +33,60 @@ using WrapWords = std::uint32_t[settledRun / groupSize];
 inline void openLines (Kr9Channel& ch, Kr9Stretch& s, std::uint32_t* wraps, int length) noexcept
 {
     std::fill_n (wraps, length / groupSize, 0u);
-    // Sample first[i] of the run is line i's first again.
-    int first[Kr9Stretch::numLines];
-    std::uint32_t wrapping = 0;
+    const int* positions = Kr9BlockAccess::positions (ch);
+    const int* sizes = Kr9BlockAccess::sizes (ch);
     for (int i = 0; i < Kr9Stretch::numLines; ++i)
     {
-        auto& l = Kr9BlockAccess::line (ch, i);
-        const int size = (int) l.size();
-        const int at = Kr9BlockAccess::position (ch, i);
-        s.lines[i] = l.data() + at;
-        s.lineStarts[i] = l.data();
-        s.lineLengths[i] = size;
-        first[i] = size - at;
-        wrapping |= (std::uint32_t) (first[i] < length) << i;
+        float* start = Kr9BlockAccess::line (ch, i).data();
+        s.lines[i] = start + positions[i];
+        s.lineStarts[i] = start;
+        s.lineLengths[i] = sizes[i];
     }
     s.wraps = wraps;
+
+    // Sample first[i] of the run is line i's first again; four lines at a time.
+    alignas (16) int first[Kr9Stretch::numLines];
+    std::uint32_t wrapping = 0;
+    const __m128i runLength = _mm_set1_epi32 (length);
+    for (int i = 0; i < Kr9Stretch::numLines; i += 4)
+    {
+        const __m128i f = _mm_sub_epi32 (_mm_loadu_si128 ((const __m128i*) (sizes + i)), _mm_loadu_si128 ((const __m128i*) (positions + i)));
+        _mm_store_si128 ((__m128i*) (first + i), f);
+        wrapping |= (std::uint32_t) _mm_movemask_ps (_mm_castsi128_ps (_mm_cmplt_epi32 (f, runLength))) << i;
+    }
 
     // Only the lines that wrap are visited: a few per run, none in most
     // short runs.
     for (std::uint32_t lines = wrapping; lines != 0; lines &= lines - 1)
     {
         const int i = __builtin_ctz (lines);
-        for (int t = first[i]; t < length; t += s.lineLengths[i])
+        for (int t = first[i]; t < length; t += sizes[i])
             wraps[(unsigned) (t - 1) / groupSize] |= 1u << i;
     }
 }
 
 // Every line's position moves on by the run's length: at most once round
 // when the run is shorter than every line, which the branch predictor
-// learns from block to block; the single wrap is a conditional move, as
-// whether it happens changes from block to block.
+// learns from block to block; the single wrap is a select, as whether it
+// happens changes from block to block, four lines at a time.
 inline void stepPositions (Kr9Channel& ch, int length) noexcept
 {
+    int* positions = Kr9BlockAccess::positions (ch);
+    const int* sizes = Kr9BlockAccess::sizes (ch);
     if (length < Kr9BlockAccess::shortestLine (ch))
     {
-        for (int i = 0; i < Kr9Stretch::numLines; ++i)
+        const __m128i runLength = _mm_set1_epi32 (length);
+        for (int i = 0; i < Kr9Stretch::numLines; i += 4)
         {
-            const int size = (int) Kr9BlockAccess::line (ch, i).size();
-            int& at = Kr9BlockAccess::position (ch, i);
-            const int moved = at + length;
-            at = moved >= size ? moved - size : moved;
+            const __m128i size = _mm_loadu_si128 ((const __m128i*) (sizes + i));
+            const __m128i moved = _mm_add_epi32 (_mm_loadu_si128 ((const __m128i*) (positions + i)), runLength);
+            const __m128i notRound = _mm_cmplt_epi32 (moved, size);
+            _mm_storeu_si128 ((__m128i*) (positions + i), _mm_sub_epi32 (moved, _mm_andnot_si128 (notRound, size)));
         }
         return;
     }
 
     for (int i = 0; i < Kr9Stretch::numLines; ++i)
-    {
-        const int size = (int) Kr9BlockAccess::line (ch, i).size();
-        int& at = Kr9BlockAccess::position (ch, i);
-        at = (at + length) % size;
-    }
+        positions[i] = (positions[i] + length) % sizes[i];
 }
 } // namespace kr9block

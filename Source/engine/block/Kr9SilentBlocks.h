@@ -22,6 +22,24 @@ inline std::uint32_t bitsOf (float v) noexcept
     return b;
 }
 
+// Whether n samples are all ±0. Sound is usually found in the first
+// eight, so the scan stops there; silence is read through once.
+inline bool isSilent (const float* samples, int n) noexcept
+{
+    std::uint32_t all = 0;
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        for (int k = 0; k < 8; ++k)
+            all |= bitsOf (samples[i + k]);
+        if ((all & 0x7fffffffu) != 0)
+            return false;
+    }
+    for (; i < n; ++i)
+        all |= bitsOf (samples[i]);
+    return (all & 0x7fffffffu) == 0;
+}
+
 // In [+0, 1] (not -0, not a NaN): positive floats order as their bits do.
 inline bool inUnitRange (float v) noexcept { return bitsOf (v) <= bitsOf (1.0f); }
 
