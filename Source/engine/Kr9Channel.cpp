@@ -35,13 +35,9 @@ void Kr9Channel::prepare (double sampleRate, int channelIndex)
     smoothedDecay = 0.5f;
     smoothedTone = 0.6f;
     smoothedLevel = 0.5f;
-    longestLine = 0;
-    shortestLine = (int) lines[0].size();
-    for (const auto& line : lines)
-    {
-        longestLine = std::max (longestLine, (int) line.size());
-        shortestLine = std::min (shortestLine, (int) line.size());
-    }
+    longestLine = *std::max_element (lineSizes.begin(), lineSizes.end());
+    shortestLine = *std::min_element (lineSizes.begin(), lineSizes.end());
+    shortestComb = *std::min_element (lineSizes.begin(), lineSizes.begin() + numCombs);
     zeroWriteRun = zeroWriteRunCap;
 }
 

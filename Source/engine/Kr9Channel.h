@@ -108,6 +108,7 @@ private:
     int zeroWriteRun = 0;
     int longestLine = 0;
     int shortestLine = 0;
+    int shortestComb = 0;
 
     float coefficientRate = 0.0f;
     float coefficient = 0.0f;

@@ -20,6 +20,7 @@ struct Kr9BlockAccess
 
     // Every line is at least this long: a shorter run wraps each at most once.
     static int shortestLine (const Kr9Channel& ch) noexcept { return ch.shortestLine; }
+    static int shortestComb (const Kr9Channel& ch) noexcept { return ch.shortestComb; }
 
     // Every line's position and size, in line order.
     static int* positions (Kr9Channel& ch) noexcept { return ch.lineIndices.data(); }

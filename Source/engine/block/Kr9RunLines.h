@@ -40,8 +40,9 @@ inline void openLines (Kr9Channel& ch, Kr9Stretch& s, std::uint32_t* wraps, int 
         float* start = Kr9BlockAccess::line (ch, i).data();
         s.lines[i] = start + positions[i];
         s.lineStarts[i] = start;
-        s.lineLengths[i] = sizes[i];
     }
+    s.lineLengths = sizes;
+    s.shortestComb = Kr9BlockAccess::shortestComb (ch);
     s.wraps = wraps;
 
     // Sample first[i] of the run is line i's first again; four lines at a time.

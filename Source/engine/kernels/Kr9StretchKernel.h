@@ -17,7 +17,8 @@ struct Kr9Stretch
 
     float* lines[numLines];         // line + n addresses the run's sample n; stepped back on wraps
     float* lineStarts[numLines];
-    int lineLengths[numLines];
+    const int* lineLengths;         // the channel's own line sizes, numLines of them
+    int shortestComb;               // the shortest of the first eight
     // One word per group, bit i set where line i's end falls in the group or
     // at its end: before the group the line's first samples are copied past
     // its end, so the group can run over it, and after it they are copied

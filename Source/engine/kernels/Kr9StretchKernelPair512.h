@@ -406,10 +406,7 @@ inline void runSettledPairInOrder (Kr9Stretch& left, Kr9Stretch& right, int numS
 
 inline void runSettledPair (Kr9Stretch& left, Kr9Stretch& right, int numSamples) noexcept
 {
-    int shortestComb = left.lineLengths[0];
-    for (int c = 0; c < 8; ++c)
-        shortestComb = std::min ({ shortestComb, left.lineLengths[c], right.lineLengths[c] });
-    if (shortestComb >= 3 * Kr9Stretch::groupSize)
+    if (std::min (left.shortestComb, right.shortestComb) >= 3 * Kr9Stretch::groupSize)
         runSettledPairOverlapped (left, right, numSamples);
     else
         runSettledPairInOrder (left, right, numSamples);
