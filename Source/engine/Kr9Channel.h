@@ -71,6 +71,9 @@ public:
     // reading the lines; per-sample process() calls forget it.
     bool holdsOnlyZeros() const noexcept
     {
+        // While sound is playing the count alone answers.
+        if (zeroWriteRun < longestLine || ! isPrepared())
+            return false;
         std::uint32_t states = 0;
         for (const float v : combFilterStates)
         {
@@ -78,7 +81,7 @@ public:
             std::memcpy (&bits, &v, sizeof bits);
             states |= bits;
         }
-        return zeroWriteRun >= longestLine && states == 0 && isPrepared();
+        return states == 0;
     }
 
 private:
