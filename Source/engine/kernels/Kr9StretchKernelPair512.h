@@ -140,16 +140,16 @@ constexpr int chunkLength = 512;
 
 // Mixed samples past the knee: each group notes its lanes past it as it
 // goes; after every chunk of the run those samples are packed together,
-// clipped sixteen at a time and put back in their places (by the same masks), so the clipper's
-// work follows the samples that need it and its long chain of operations
-// stays out of the recurrence's way. Infinities and NaNs are left for the
-// scalar clipper, which also notes them.
+// clipped sixteen at a time and put back in their places by the same masks,
+// so that the clipper's work follows the samples that need it and its long
+// chain of operations stays out of the recurrence's way. Infinities and
+// NaNs are left for the scalar clipper, which also notes them.
 struct KneeSamples
 {
     static constexpr int capacity = 2 * chunkLength;
     alignas (64) float values[capacity + 16];
     __mmask16 pastKnee[Kr9Stretch::maxSamples / Kr9Stretch::groupSize]; // per group of the run
-    __mmask16 anyPastKnee = 0;                 // in the chunk
+    __mmask16 anyPastKnee = 0; // in the chunk
     __mmask16 nonFinite = 0;
 };
 
@@ -250,7 +250,7 @@ inline void runCombs (const PairControls& k, __m512& state, CombGroup& g) noexce
 }
 
 // The group's second half: the combs' new samples written back, the
-// all-passes and the mix, stored unclipped, its samples past the knee gathered.
+// all-passes and the mix, stored unclipped, its samples past the knee noted.
 inline void finishGroup (Kr9Stretch& left, Kr9Stretch& right, const PairControls& k, CombGroup& g, int n, KneeSamples& knee) noexcept
 {
     const __m512 half = _mm512_set1_ps (0.5f);
@@ -297,14 +297,8 @@ inline void stepReads (float** reads, const Kr9Stretch& s, std::uint32_t word) n
     }
 }
 
-// Each group's first half runs before the previous group's second half, so
-// that the recurrence's chain has independent work beside it. That holds
-// because a group reads only what groups at least two before it wrote (no
-// line is shorter than two groups), and a comb line's mirror, made before
-// its wrapping group's reads, is copied back only after its writes, with no
-// write to the line's first samples in between: true for comb lines of at
-// least three groups, which the caller checks.
-struct OverlappedRun
+// A settled stereo run, a group of eight samples at a time.
+struct PairRun
 {
     Kr9Stretch& left;
     Kr9Stretch& right;
@@ -313,7 +307,7 @@ struct OverlappedRun
     float* leftReads[8];
     float* rightReads[8];
 
-    OverlappedRun (Kr9Stretch& l, Kr9Stretch& r) noexcept
+    PairRun (Kr9Stretch& l, Kr9Stretch& r) noexcept
         : left (l), right (r), controls (pairControls (l, r)), state (combLanes (l.filterStates, r.filterStates))
     {
         for (int c = 0; c < 8; ++c)
@@ -346,8 +340,15 @@ struct OverlappedRun
         runCombs (controls, state, g);
     }
 
-    // Samples [from, to), a multiple of a group, up to chunkLength of them.
-    void run (int from, int to, KneeSamples& knee) noexcept
+    // Samples [from, to), a multiple of a group. Each group's first half
+    // runs before the previous group's second half, so that the
+    // recurrence's chain has independent work beside it. That holds because
+    // a group reads only what groups at least two before it wrote (no line is
+    // shorter than two groups), and a comb line's mirror, made before its
+    // wrapping group's reads, is copied back only after its writes, with no
+    // write to the line's first samples in between: true for comb lines of
+    // at least three groups.
+    void runOverlapped (int from, int to, KneeSamples& knee) noexcept
     {
         CombGroup pending;
         start (from, pending);
@@ -360,55 +361,34 @@ struct OverlappedRun
         }
         finishGroup (left, right, controls, pending, to - 8, knee);
     }
+
+    // One group at a time, for comb lines too short to overlap groups.
+    void runInOrder (int from, int to, KneeSamples& knee) noexcept
+    {
+        for (int n = from; n < to; n += 8)
+        {
+            CombGroup g;
+            start (n, g);
+            finishGroup (left, right, controls, g, n, knee);
+        }
+    }
 };
 
-inline void runSettledPairOverlapped (Kr9Stretch& left, Kr9Stretch& right, int numSamples) noexcept
+inline void runSettledPair (Kr9Stretch& left, Kr9Stretch& right, int numSamples) noexcept
 {
-    OverlappedRun run { left, right };
+    PairRun run { left, right };
     KneeSamples knee;
+    const bool overlap = std::min (left.shortestComb, right.shortestComb) >= 3 * Kr9Stretch::groupSize;
     for (int from = 0; from < numSamples; from += chunkLength)
     {
         const int to = std::min (numSamples, from + chunkLength);
-        run.run (from, to, knee);
+        if (overlap)
+            run.runOverlapped (from, to, knee);
+        else
+            run.runInOrder (from, to, knee);
         clipPastKnee (knee, left.samples, right.samples, from, to);
     }
     storeCombLanes (left.filterStates, right.filterStates, run.state);
     clipNonFinite (knee, left, right, numSamples);
-}
-
-// One group at a time, for comb lines too short to run groups overlapped.
-inline void runSettledPairInOrder (Kr9Stretch& left, Kr9Stretch& right, int numSamples) noexcept
-{
-    const PairControls controls = pairControls (left, right);
-    __m512 state = combLanes (left.filterStates, right.filterStates);
-    constexpr std::uint32_t combLines = 0xffu;
-    KneeSamples knee;
-    for (int n = 0; n < numSamples; n += 8)
-    {
-        CombGroup g;
-        g.leftWord = left.wraps[n / 8];
-        g.rightWord = right.wraps[n / 8];
-        if (((g.leftWord | g.rightWord) & combLines) != 0)
-        {
-            kr9MirrorLines (left, g.leftWord & combLines);
-            kr9MirrorLines (right, g.rightWord & combLines);
-        }
-        readCombs (left.lines, right.lines, n, g);
-        g.input = loadPair (left.samples + n, right.samples + n);
-        runCombs (controls, state, g);
-        finishGroup (left, right, controls, g, n, knee);
-        if ((n + 8) % chunkLength == 0 || n + 8 == numSamples)
-            clipPastKnee (knee, left.samples, right.samples, n - n % chunkLength, n + 8);
-    }
-    storeCombLanes (left.filterStates, right.filterStates, state);
-    clipNonFinite (knee, left, right, numSamples);
-}
-
-inline void runSettledPair (Kr9Stretch& left, Kr9Stretch& right, int numSamples) noexcept
-{
-    if (std::min (left.shortestComb, right.shortestComb) >= 3 * Kr9Stretch::groupSize)
-        runSettledPairOverlapped (left, right, numSamples);
-    else
-        runSettledPairInOrder (left, right, numSamples);
 }
 } // namespace pair512
