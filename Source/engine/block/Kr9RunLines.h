@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace kr9block
 {
@@ -21,6 +22,16 @@ static_assert (settledRun <= Kr9Stretch::maxSamples, "the kernels size their sto
 static_assert (Kr9Channel::minimumLength >= 2 * groupSize, "a group must not read what it writes");
 static_assert (Kr9DelayLine::mirrorLength >= groupSize, "a group that runs over a line's end needs its mirror");
 static_assert (Kr9Stretch::numLines % 4 == 0, "the position steps take four lines at a time");
+
+// Four lines' values at once, from and to an int array of any alignment.
+inline __m128i loadFour (const int* p) noexcept
+{
+    __m128i v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+
+inline void storeFour (int* p, __m128i v) noexcept { std::memcpy (p, &v, sizeof v); }
 
 // A word per group of the longest run.
 using WrapWords = std::uint32_t[settledRun / groupSize];
@@ -46,13 +57,13 @@ inline void openLines (Kr9Channel& ch, Kr9Stretch& s, std::uint32_t* wraps, int 
     s.wraps = wraps;
 
     // Sample first[i] of the run is line i's first again; four lines at a time.
-    alignas (16) int first[Kr9Stretch::numLines];
+    int first[Kr9Stretch::numLines];
     std::uint32_t wrapping = 0;
     const __m128i runLength = _mm_set1_epi32 (length);
     for (int i = 0; i < Kr9Stretch::numLines; i += 4)
     {
-        const __m128i f = _mm_sub_epi32 (_mm_loadu_si128 ((const __m128i*) (sizes + i)), _mm_loadu_si128 ((const __m128i*) (positions + i)));
-        _mm_store_si128 ((__m128i*) (first + i), f);
+        const __m128i f = _mm_sub_epi32 (loadFour (sizes + i), loadFour (positions + i));
+        storeFour (first + i, f);
         wrapping |= (std::uint32_t) _mm_movemask_ps (_mm_castsi128_ps (_mm_cmplt_epi32 (f, runLength))) << i;
     }
 
@@ -79,10 +90,10 @@ inline void stepPositions (Kr9Channel& ch, int length) noexcept
         const __m128i runLength = _mm_set1_epi32 (length);
         for (int i = 0; i < Kr9Stretch::numLines; i += 4)
         {
-            const __m128i size = _mm_loadu_si128 ((const __m128i*) (sizes + i));
-            const __m128i moved = _mm_add_epi32 (_mm_loadu_si128 ((const __m128i*) (positions + i)), runLength);
+            const __m128i size = loadFour (sizes + i);
+            const __m128i moved = _mm_add_epi32 (loadFour (positions + i), runLength);
             const __m128i notRound = _mm_cmplt_epi32 (moved, size);
-            _mm_storeu_si128 ((__m128i*) (positions + i), _mm_sub_epi32 (moved, _mm_andnot_si128 (notRound, size)));
+            storeFour (positions + i, _mm_sub_epi32 (moved, _mm_andnot_si128 (notRound, size)));
         }
         return;
     }

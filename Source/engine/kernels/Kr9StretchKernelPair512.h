@@ -112,8 +112,8 @@ inline void rowsToSamples (__m512* r) noexcept
     __m512 s[8];
     for (int k = 0; k < 4; ++k)
     {
-        s[k] = _mm512_shuffle_f32x4 (r[k], r[k + 4], 0x88);
-        s[k + 4] = _mm512_shuffle_f32x4 (r[k], r[k + 4], 0xDD);
+        s[k] = _mm512_maskz_shuffle_f32x4 (0xffff, r[k], r[k + 4], 0x88);
+        s[k + 4] = _mm512_maskz_shuffle_f32x4 (0xffff, r[k], r[k + 4], 0xDD);
     }
     for (int k = 0; k < 8; ++k)
         r[k] = s[k];
