@@ -77,28 +77,27 @@ inline void openLines (Kr9Channel& ch, Kr9Stretch& s, std::uint32_t* wraps, int 
     }
 }
 
-// Every line's position moves on by the run's length: at most once round
-// when the run is shorter than every line, which the branch predictor
-// learns from block to block; the single wrap is a select, as whether it
-// happens changes from block to block, four lines at a time.
+// Every line's position moves on by the run's length, four lines at a time.
+// The one wrap of a line longer than the run is a select, as whether it
+// happens changes from block to block; a line the run goes round more than
+// once, which stays so from block to block, takes a division after that.
 inline void stepPositions (Kr9Channel& ch, int length) noexcept
 {
     int* positions = Kr9BlockAccess::positions (ch);
     const int* sizes = Kr9BlockAccess::sizes (ch);
-    if (length < Kr9BlockAccess::shortestLine (ch))
+    const __m128i runLength = _mm_set1_epi32 (length);
+    for (int i = 0; i < Kr9Stretch::numLines; i += 4)
     {
-        const __m128i runLength = _mm_set1_epi32 (length);
-        for (int i = 0; i < Kr9Stretch::numLines; i += 4)
-        {
-            const __m128i size = loadFour (sizes + i);
-            const __m128i moved = _mm_add_epi32 (loadFour (positions + i), runLength);
-            const __m128i notRound = _mm_cmplt_epi32 (moved, size);
-            storeFour (positions + i, _mm_sub_epi32 (moved, _mm_andnot_si128 (notRound, size)));
-        }
-        return;
+        const __m128i size = loadFour (sizes + i);
+        const __m128i moved = _mm_add_epi32 (loadFour (positions + i), runLength);
+        const __m128i notRound = _mm_cmplt_epi32 (moved, size);
+        storeFour (positions + i, _mm_sub_epi32 (moved, _mm_andnot_si128 (notRound, size)));
     }
 
+    if (length < Kr9BlockAccess::shortestLine (ch))
+        return;
     for (int i = 0; i < Kr9Stretch::numLines; ++i)
-        positions[i] = (positions[i] + length) % sizes[i];
+        if (positions[i] >= sizes[i])
+            positions[i] %= sizes[i];
 }
 } // namespace kr9block
