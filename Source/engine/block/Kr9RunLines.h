@@ -35,6 +35,7 @@ inline void storeFour (int* p, __m128i v) noexcept { std::memcpy (p, &v, sizeof 
 
 // A word per group of the longest run.
 using WrapWords = std::uint32_t[settledRun / groupSize];
+static_assert (settledRun / groupSize % 4 == 0, "wrap words are cleared four at a time");
 
 // Points the run at every line's current position and marks, each time a
 // line's end falls inside the run, the group that holds the line's last
@@ -43,7 +44,14 @@ using WrapWords = std::uint32_t[settledRun / groupSize];
 // that ends with the run needs nothing: its position steps on past it.
 inline void openLines (Kr9Channel& ch, Kr9Stretch& s, std::uint32_t* wraps, int length) noexcept
 {
-    std::fill_n (wraps, length / groupSize, 0u);
+    // Cleared four words at a time. The empty statement keeps the compiler
+    // from turning the loop back into a string store, whose start-up costs
+    // more than the few words of a short run.
+    for (int g = 0; g < length / groupSize; g += 4)
+    {
+        _mm_storeu_si128 (reinterpret_cast<__m128i_u*> (wraps + g), _mm_setzero_si128());
+        asm volatile ("");
+    }
     const int* positions = Kr9BlockAccess::positions (ch);
     const int* sizes = Kr9BlockAccess::sizes (ch);
     for (int i = 0; i < Kr9Stretch::numLines; ++i)
