@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -44,6 +45,20 @@ const VectorClipper clippers[] = {
 // constant 1 - 1e-30, so the scalar clipper gives exactly 1 for every input beyond.
 const float constantFrom = 0.85f + 0.15f * 22.0f;
 
+// Through one vector clipper in calls of one to seven vectors in turn: a
+// clipper takes several vectors side by side where it can, and so each of
+// its ways meets every kind of input.
+void clipInPieces (const VectorClipper& c, std::vector<float>& samples)
+{
+    const int size = (int) samples.size();
+    for (int at = 0, vectors = 1; at < size; vectors = vectors % 7 + 1)
+    {
+        const int n = std::min (16 * vectors, size - at);
+        c.clip (samples.data() + at, n);
+        at += n;
+    }
+}
+
 // The scalar and each available vector clipper on the same inputs; the first
 // difference fails the test.
 void compare (const std::vector<float>& input, std::vector<float>& expected, std::vector<float>& actual)
@@ -56,7 +71,7 @@ void compare (const std::vector<float>& input, std::vector<float>& expected, std
         if (! Kr9Channel::kernelAvailable (c.kernel))
             continue;
         actual = input;
-        c.clip (actual.data(), (int) actual.size());
+        clipInPieces (c, actual);
         for (std::size_t i = 0; i < input.size(); ++i)
             if (bitsOf (actual[i]) != bitsOf (expected[i]))
             {

@@ -13,6 +13,9 @@
 //
 // L supplies V (the lane vector), M (a lane mask) and the operations used
 // below; each kernel defines its own for its instruction set.
+
+#include <cstdint>
+
 namespace kr9clip
 {
 constexpr float knee = 0.85f;
@@ -75,6 +78,45 @@ inline typename L::V tanh (typename L::V t) noexcept
     const V q = L::div (L::select (large, L::set (2.0f), L::negate (u)), L::add (u, L::set (2.0f)));
     return L::select (large, L::sub (L::set (1.0f), q), q);
 }
+
+// Two vectors clipped side by side, each operation applied to one and then
+// the other. The clipper is one long chain of dependent operations; laid out
+// in this order, two chains advance together instead of the second one
+// waiting in the scheduler behind the first. Each lane's operations are the
+// same as for one vector, so are its bits.
+template <typename L>
+struct TwoAtOnce
+{
+    struct V
+    {
+        typename L::V first, second;
+    };
+    struct M
+    {
+        typename L::M first, second;
+    };
+    static V set (float v) noexcept { return both (L::set (v)); }
+    static V fromBits (std::uint32_t b) noexcept { return both (L::fromBits (b)); }
+    static V add (V a, V b) noexcept { return { L::add (a.first, b.first), L::add (a.second, b.second) }; }
+    static V sub (V a, V b) noexcept { return { L::sub (a.first, b.first), L::sub (a.second, b.second) }; }
+    static V mul (V a, V b) noexcept { return { L::mul (a.first, b.first), L::mul (a.second, b.second) }; }
+    static V div (V a, V b) noexcept { return { L::div (a.first, b.first), L::div (a.second, b.second) }; }
+    static V min (V a, V b) noexcept { return { L::min (a.first, b.first), L::min (a.second, b.second) }; }
+    static V max (V a, V b) noexcept { return { L::max (a.first, b.first), L::max (a.second, b.second) }; }
+    static V abs (V a) noexcept { return { L::abs (a.first), L::abs (a.second) }; }
+    static V negate (V a) noexcept { return { L::negate (a.first), L::negate (a.second) }; }
+    static V withSignOf (V a, V sign) noexcept { return { L::withSignOf (a.first, sign.first), L::withSignOf (a.second, sign.second) }; }
+    static V truncate (V a) noexcept { return { L::truncate (a.first), L::truncate (a.second) }; }
+    static V powerOfTwo (V k) noexcept { return { L::powerOfTwo (k.first), L::powerOfTwo (k.second) }; }
+    static M less (V a, V b) noexcept { return { L::less (a.first, b.first), L::less (a.second, b.second) }; }
+    static M lessEqual (V a, V b) noexcept { return { L::lessEqual (a.first, b.first), L::lessEqual (a.second, b.second) }; }
+    static M greater (V a, V b) noexcept { return { L::greater (a.first, b.first), L::greater (a.second, b.second) }; }
+    static M greaterEqual (V a, V b) noexcept { return { L::greaterEqual (a.first, b.first), L::greaterEqual (a.second, b.second) }; }
+    static V select (M m, V a, V b) noexcept { return { L::select (m.first, a.first, b.first), L::select (m.second, a.second, b.second) }; }
+
+private:
+    static V both (typename L::V v) noexcept { return { v, v }; }
+};
 
 template <typename L>
 inline typename L::V softClip (typename L::V y) noexcept

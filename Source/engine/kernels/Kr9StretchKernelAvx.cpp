@@ -4,8 +4,8 @@
 
 void kr9SoftClipAvx (float* samples, int numSamples) noexcept
 {
-    for (int n = 0; n < numSamples; n += 8)
-        _mm256_storeu_ps (samples + n, kr9clip::softClip<ClipLanes> (_mm256_loadu_ps (samples + n)));
+    for (int n = 0; n < numSamples; n += 16)
+        softClipTwoGroups (loadLanes (samples + n), loadLanes (samples + n + 8), samples + n);
     _mm256_zeroupper();
 }
 

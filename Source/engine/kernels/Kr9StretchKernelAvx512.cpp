@@ -24,8 +24,7 @@ void kr9RunStretchAvx512 (Kr9Stretch* stretches, int numChannels, int numSamples
 
 void kr9SoftClipAvx512 (float* samples, int numSamples) noexcept
 {
-    for (int n = 0; n < numSamples; n += 16)
-        _mm512_storeu_ps (samples + n, kr9clip::softClip<pair512::ClipLanes> (_mm512_loadu_ps (samples + n)));
+    pair512::clipInPlace (samples, numSamples);
     _mm256_zeroupper();
 }
 

@@ -66,6 +66,12 @@ inline Lanes orBits (Lanes a, Lanes b) noexcept { return _mm256_or_ps (a, b); }
 inline bool anyBits (Lanes a) noexcept { const __m256i bits = _mm256_castps_si256 (a); return _mm256_testz_si256 (bits, bits) == 0; }
 inline Lanes loadLanes (const float* p) noexcept { return _mm256_loadu_ps (p); }
 inline void storeLanes (float* p, Lanes v) noexcept { _mm256_storeu_ps (p, v); }
+inline void softClipTwoGroups (Lanes first, Lanes second, float* x) noexcept
+{
+    const auto y = kr9clip::softClip<kr9clip::TwoAtOnce<ClipLanes>> ({ first, second });
+    storeLanes (x, y.first);
+    storeLanes (x + 8, y.second);
+}
 
 // 8x8 transpose: row c (eight samples of comb c) becomes row k (eight combs of sample k).
 inline void transpose (Lanes* r) noexcept

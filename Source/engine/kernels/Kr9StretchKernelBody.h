@@ -2,7 +2,8 @@
 // its own namespace, after `Lanes` (eight 32-bit floats), `step` (samples per
 // transpose: 4 or 8) and the operations add, sub, mul, broadcast, loadLanes,
 // storeLanes, orBits, anyBits, beyondKnee (all bits set in the lanes past the
-// knee or not a number), allFinite, softClipLanes, loadCombs and storeCombs
+// knee or not a number), allFinite, softClipLanes, softClipTwoGroups (two
+// groups clipped side by side, stored from x), loadCombs and storeCombs
 // (which adds the comb input, the same for every comb, to each comb's row of
 // samples).
 
@@ -38,26 +39,42 @@ inline bool anyBeyondKnee (const float* samples, int numSamples) noexcept
 }
 
 // After a run with samples past the knee: all of it through the vector
-// clipper (which leaves samples up to the knee as they are), except groups
-// with an infinity or a NaN, which go through the scalar clipper one sample
-// at a time, which also notes them.
+// clipper (which leaves samples up to the knee as they are), two groups side
+// by side where both are finite. Groups with an infinity or a NaN go through
+// the scalar clipper one sample at a time, which also notes them.
+inline void clipGroup (Kr9Stretch& s, int n) noexcept
+{
+    float* x = s.samples + n;
+    const Lanes y = loadLanes (x);
+    if (allFinite (y))
+    {
+        storeLanes (x, softClipLanes (y));
+        return;
+    }
+    for (int k = 0; k < 8; ++k)
+    {
+        s.sawNonFinite = s.sawNonFinite || ! std::isfinite (x[k]);
+        x[k] = kr9SoftClip (x[k]);
+    }
+}
+
 inline void clipRun (Kr9Stretch& s, int numSamples) noexcept
 {
-    for (int n = 0; n < numSamples; n += 8)
+    int n = 0;
+    for (; n + 16 <= numSamples; n += 16)
     {
         float* x = s.samples + n;
-        const Lanes y = loadLanes (x);
-        if (allFinite (y))
+        const Lanes first = loadLanes (x), second = loadLanes (x + 8);
+        if (allFinite (first) && allFinite (second))
         {
-            storeLanes (x, softClipLanes (y));
+            softClipTwoGroups (first, second, x);
             continue;
         }
-        for (int k = 0; k < 8; ++k)
-        {
-            s.sawNonFinite = s.sawNonFinite || ! std::isfinite (x[k]);
-            x[k] = kr9SoftClip (x[k]);
-        }
+        clipGroup (s, n);
+        clipGroup (s, n + 8);
     }
+    if (n < numSamples)
+        clipGroup (s, n);
 }
 
 template <std::size_t NumChannels, bool ConstantControls>

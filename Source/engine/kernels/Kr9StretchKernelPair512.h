@@ -22,6 +22,10 @@ struct ClipLanes
 {
     using V = __m512;
     using M = __mmask16;
+    // The zero-masked forms with every lane kept are the plain instructions;
+    // the plain intrinsics trip GCC 12's uninitialised-value warning inside
+    // its own headers once inlined here.
+    static constexpr __mmask16 all = 0xffff;
     static __m512i bits (V a) noexcept { return _mm512_castps_si512 (a); }
     static V set (float v) noexcept { return _mm512_set1_ps (v); }
     static V fromBits (std::uint32_t b) noexcept { return _mm512_castsi512_ps (_mm512_set1_epi32 ((int) b)); }
@@ -29,16 +33,16 @@ struct ClipLanes
     static V sub (V a, V b) noexcept { return _mm512_sub_ps (a, b); }
     static V mul (V a, V b) noexcept { return _mm512_mul_ps (a, b); }
     static V div (V a, V b) noexcept { return _mm512_div_ps (a, b); }
-    static V min (V a, V b) noexcept { return _mm512_min_ps (a, b); }
-    static V max (V a, V b) noexcept { return _mm512_max_ps (a, b); }
+    static V min (V a, V b) noexcept { return _mm512_maskz_min_ps (all, a, b); }
+    static V max (V a, V b) noexcept { return _mm512_maskz_max_ps (all, a, b); }
     static V abs (V a) noexcept { return _mm512_castsi512_ps (_mm512_and_si512 (bits (a), _mm512_set1_epi32 (0x7fffffff))); }
     static V negate (V a) noexcept { return _mm512_castsi512_ps (_mm512_xor_si512 (bits (a), _mm512_set1_epi32 ((int) 0x80000000u))); }
     static V withSignOf (V a, V sign) noexcept
     {
         return _mm512_castsi512_ps (_mm512_or_si512 (bits (a), _mm512_and_si512 (bits (sign), _mm512_set1_epi32 ((int) 0x80000000u))));
     }
-    static V truncate (V a) noexcept { return _mm512_cvtepi32_ps (_mm512_cvttps_epi32 (a)); }
-    static V powerOfTwo (V k) noexcept { return _mm512_castsi512_ps (_mm512_cvttps_epi32 (add (mul (k, set (8388608.0f)), set (1065353216.0f)))); }
+    static V truncate (V a) noexcept { return _mm512_maskz_cvtepi32_ps (all, _mm512_maskz_cvttps_epi32 (all, a)); }
+    static V powerOfTwo (V k) noexcept { return _mm512_castsi512_ps (_mm512_maskz_cvttps_epi32 (all, add (mul (k, set (8388608.0f)), set (1065353216.0f)))); }
     static M less (V a, V b) noexcept { return _mm512_cmp_ps_mask (a, b, _CMP_LT_OQ); }
     static M lessEqual (V a, V b) noexcept { return _mm512_cmp_ps_mask (a, b, _CMP_LE_OQ); }
     static M greater (V a, V b) noexcept { return _mm512_cmp_ps_mask (a, b, _CMP_GT_OQ); }
@@ -135,6 +139,35 @@ inline void samplesToRows (__m512* r) noexcept
         r[k] = s[k];
 }
 
+// The vector clipper over n finite samples, in place: four vectors side by
+// side while there are more than three left, then two, then one. The last
+// vector may run up to 15 samples past n, whose results nobody reads.
+inline void clipInPlace (float* samples, int n) noexcept
+{
+    using Two = kr9clip::TwoAtOnce<ClipLanes>;
+    using Four = kr9clip::TwoAtOnce<Two>;
+    const auto load = [samples] (int i) { return _mm512_loadu_ps (samples + i); };
+    const auto store = [samples] (int i, __m512 y) { _mm512_storeu_ps (samples + i, y); };
+    int i = 0;
+    for (; n - i > 48; i += 64)
+    {
+        const Four::V y = kr9clip::softClip<Four> ({ { load (i), load (i + 16) }, { load (i + 32), load (i + 48) } });
+        store (i, y.first.first);
+        store (i + 16, y.first.second);
+        store (i + 32, y.second.first);
+        store (i + 48, y.second.second);
+    }
+    if (n - i > 16)
+    {
+        const Two::V y = kr9clip::softClip<Two> ({ load (i), load (i + 16) });
+        store (i, y.first);
+        store (i + 16, y.second);
+        i += 32;
+    }
+    if (n - i > 0)
+        store (i, kr9clip::softClip<ClipLanes> (load (i)));
+}
+
 // Runs are taken this many samples at a time, which bounds the clipper's store.
 constexpr int chunkLength = 512;
 
@@ -179,8 +212,7 @@ inline void clipPastKnee (KneeSamples& k, float* left, float* right, int from, i
         count += __builtin_popcount (past);
     }
 
-    for (int i = 0; i < count; i += 16)
-        _mm512_store_ps (k.values + i, kr9clip::softClip<ClipLanes> (_mm512_load_ps (k.values + i)));
+    clipInPlace (k.values, count);
 
     count = 0;
     for (int n = from; n < to; n += 8)

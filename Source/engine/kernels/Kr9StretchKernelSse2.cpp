@@ -58,7 +58,11 @@ inline bool allFinite (Lanes y) noexcept
     return (_mm_movemask_ps (_mm_cmplt_ps (ClipLanes::abs (y.low), infinity)) & _mm_movemask_ps (_mm_cmplt_ps (ClipLanes::abs (y.high), infinity))) == 0xf;
 }
 
-inline Lanes softClipLanes (Lanes y) noexcept { return { kr9clip::softClip<ClipLanes> (y.low), kr9clip::softClip<ClipLanes> (y.high) }; }
+inline Lanes softClipLanes (Lanes y) noexcept
+{
+    const auto clipped = kr9clip::softClip<kr9clip::TwoAtOnce<ClipLanes>> ({ y.low, y.high });
+    return { clipped.first, clipped.second };
+}
 
 inline Lanes orBits (Lanes a, Lanes b) noexcept { return { _mm_or_ps (a.low, b.low), _mm_or_ps (a.high, b.high) }; }
 inline bool anyBits (Lanes a) noexcept
@@ -69,6 +73,13 @@ inline bool anyBits (Lanes a) noexcept
 inline Lanes broadcast (float v) noexcept { const auto x = _mm_set1_ps (v); return { x, x }; }
 inline Lanes loadLanes (const float* p) noexcept { return { _mm_loadu_ps (p), _mm_loadu_ps (p + 4) }; }
 inline void storeLanes (float* p, Lanes v) noexcept { _mm_storeu_ps (p, v.low); _mm_storeu_ps (p + 4, v.high); }
+inline void softClipTwoGroups (Lanes first, Lanes second, float* x) noexcept
+{
+    using Four = kr9clip::TwoAtOnce<kr9clip::TwoAtOnce<ClipLanes>>;
+    const auto y = kr9clip::softClip<Four> ({ { first.low, first.high }, { second.low, second.high } });
+    storeLanes (x, { y.first.first, y.first.second });
+    storeLanes (x + 8, { y.second.first, y.second.second });
+}
 
 // Reads `step` samples of each comb, sums them comb by comb, and turns them
 // into one register pair per sample.
@@ -114,8 +125,8 @@ void kr9RunStretchSse2 (Kr9Stretch* stretches, int numChannels, int numSamples) 
 
 void kr9SoftClipSse2 (float* samples, int numSamples) noexcept
 {
-    for (int n = 0; n < numSamples; n += 4)
-        _mm_storeu_ps (samples + n, kr9clip::softClip<ClipLanes> (_mm_loadu_ps (samples + n)));
+    for (int n = 0; n < numSamples; n += 16)
+        softClipTwoGroups (loadLanes (samples + n), loadLanes (samples + n + 8), samples + n);
 }
 
 std::uint32_t kr9OrOfBitsSse2 (const float* samples, int n) noexcept
