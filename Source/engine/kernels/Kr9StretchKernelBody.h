@@ -38,14 +38,16 @@ inline bool anyBeyondKnee (const float* samples, int numSamples) noexcept
     return anyBits (beyond);
 }
 
-// After a run with samples past the knee: all of it through the vector
-// clipper (which leaves samples up to the knee as they are), two groups side
-// by side where both are finite. Groups with an infinity or a NaN go through
+// After a run with samples past the knee: every group with one through the
+// vector clipper (which leaves samples up to the knee as they are), two
+// groups side by side where both are finite. Groups with an infinity or a NaN go through
 // the scalar clipper one sample at a time, which also notes them.
 inline void clipGroup (Kr9Stretch& s, int n) noexcept
 {
     float* x = s.samples + n;
     const Lanes y = loadLanes (x);
+    if (! anyBits (beyondKnee (y)))
+        return;
     if (allFinite (y))
     {
         storeLanes (x, softClipLanes (y));
@@ -65,6 +67,9 @@ inline void clipRun (Kr9Stretch& s, int numSamples) noexcept
     {
         float* x = s.samples + n;
         const Lanes first = loadLanes (x), second = loadLanes (x + 8);
+        // Samples up to the knee pass the clipper unchanged.
+        if (! anyBits (orBits (beyondKnee (first), beyondKnee (second))))
+            continue;
         if (allFinite (first) && allFinite (second))
         {
             softClipTwoGroups (first, second, x);
