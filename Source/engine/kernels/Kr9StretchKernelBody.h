@@ -40,8 +40,9 @@ inline bool anyBeyondKnee (const float* samples, int numSamples) noexcept
 
 // After a run with samples past the knee: every group with one through the
 // vector clipper (which leaves samples up to the knee as they are), two
-// groups side by side where both are finite. Groups with an infinity or a NaN go through
-// the scalar clipper one sample at a time, which also notes them.
+// groups side by side where both are finite. Groups with an infinity or a
+// NaN go through the scalar clipper one sample at a time, which also notes
+// them.
 inline void clipGroup (Kr9Stretch& s, int n) noexcept
 {
     float* x = s.samples + n;
