@@ -6,7 +6,9 @@
 #include "Kr9SoftClipLanes.h"
 #include "Kr9StretchKernel.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include <immintrin.h>
 
@@ -119,6 +121,7 @@ inline void storeCombs (const Lanes* perSample, const float* combInput, float* c
 }
 
 #include "Kr9StretchKernelBody.h"
+#include "Kr9PackedClipAvx.h"
 } // namespace
 
 void KR9_STRETCH_ENTRY (Kr9Stretch* stretches, int numChannels, int numSamples) noexcept

@@ -83,6 +83,10 @@ inline void clipRun (Kr9Stretch& s, int numSamples) noexcept
         clipGroup (s, n);
 }
 
+// Each kernel's clipping of a run with samples past the knee, defined after
+// this body: clipRun above, or a packing form of it.
+inline void clipAfterRun (Kr9Stretch& s, int numSamples) noexcept;
+
 template <std::size_t NumChannels, bool ConstantControls>
 void runStretch (Kr9Stretch* stretches, int numSamples) noexcept
 {
@@ -170,7 +174,7 @@ void runStretch (Kr9Stretch* stretches, int numSamples) noexcept
     {
         storeLanes (stretches[ch].filterStates, state[ch]);
         if (anyBeyondKnee (stretches[ch].samples, numSamples))
-            clipRun (stretches[ch], numSamples);
+            clipAfterRun (stretches[ch], numSamples);
     }
 }
 

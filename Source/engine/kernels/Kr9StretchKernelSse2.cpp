@@ -116,6 +116,8 @@ inline void storeCombs (const Lanes* perSample, const float* combInput, float* c
 }
 
 #include "Kr9StretchKernelBody.h"
+
+inline void clipAfterRun (Kr9Stretch& s, int numSamples) noexcept { clipRun (s, numSamples); }
 } // namespace
 
 void kr9RunStretchSse2 (Kr9Stretch* stretches, int numChannels, int numSamples) noexcept
