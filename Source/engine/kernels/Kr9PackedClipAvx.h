@@ -6,8 +6,8 @@
 // four) rather than every group that holds one. AVX has no compress
 // instruction: each half of a group is packed and unpacked by a byte shuffle
 // from a table indexed by its four lanes' mask. Included by
-// Kr9StretchKernelAvxBody.h after the shared body, whose Lanes, ClipLanes and
-// softClipTwoGroups it uses.
+// Kr9StretchKernelAvxBody.h after the shared body; it uses that kernel's
+// Lanes, ClipLanes and softClipTwoGroups.
 
 namespace packedclip
 {
