@@ -103,15 +103,8 @@ inline void clipChunk (float* samples, int numSamples, bool& sawNonFinite) noexc
         storeLanes (samples + n, _mm256_insertf128_ps (_mm256_castps128_ps256 (low), high, 1));
     }
 
-    // Infinities and NaNs, one at a time through the scalar clipper, which
-    // also notes them.
     if (anyNonFinite)
-        for (int i = 0; i < numSamples; ++i)
-            if (! std::isfinite (samples[i]))
-            {
-                sawNonFinite = true;
-                samples[i] = kr9SoftClip (samples[i]);
-            }
+        kr9ClipNonFinite (samples, numSamples, sawNonFinite);
 }
 } // namespace packedclip
 

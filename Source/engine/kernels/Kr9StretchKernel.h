@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -72,6 +73,18 @@ std::uint32_t kr9OrOfBitsAvx512 (const float* samples, int n) noexcept;
 
 // The exact clipper, for samples that are not finite.
 float kr9SoftClip (float y) noexcept;
+
+// After a run whose mix held an infinity or a NaN: those samples through the
+// scalar clipper, one at a time, noted in sawNonFinite.
+static inline void kr9ClipNonFinite (float* samples, int numSamples, bool& sawNonFinite) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        if (! std::isfinite (samples[i]))
+        {
+            sawNonFinite = true;
+            samples[i] = kr9SoftClip (samples[i]);
+        }
+}
 
 // Each kernel's vector clipper alone, in place over finite samples (a
 // multiple of 16), so that tests can hold it to the scalar one.

@@ -56,12 +56,6 @@ struct ClipLanes
     static V select (M m, V a, V b) noexcept { return _mm256_or_ps (_mm256_and_ps (m, a), _mm256_andnot_ps (m, b)); }
 };
 
-inline bool allFinite (Lanes y) noexcept
-{
-    return _mm256_movemask_ps (_mm256_cmp_ps (ClipLanes::abs (y), _mm256_set1_ps (__builtin_inff()), _CMP_LT_OQ)) == 0xff;
-}
-
-inline Lanes softClipLanes (Lanes y) noexcept { return kr9clip::softClip<ClipLanes> (y); }
 
 inline Lanes broadcast (float v) noexcept { return _mm256_set1_ps (v); }
 inline Lanes orBits (Lanes a, Lanes b) noexcept { return _mm256_or_ps (a, b); }

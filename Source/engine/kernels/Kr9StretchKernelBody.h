@@ -2,10 +2,9 @@
 // its own namespace, after `Lanes` (eight 32-bit floats), `step` (samples per
 // transpose: 4 or 8) and the operations add, sub, mul, broadcast, loadLanes,
 // storeLanes, orBits, anyBits, beyondKnee (all bits set in the lanes past the
-// knee or not a number), allFinite, softClipLanes, softClipTwoGroups (two
-// groups clipped side by side, stored from x), loadCombs and storeCombs
-// (which adds the comb input, the same for every comb, to each comb's row of
-// samples).
+// knee or not a number), loadCombs and storeCombs (which adds the comb input,
+// the same for every comb, to each comb's row of samples); and after it
+// clipAfterRun.
 
 // The all-passes and the mix for eight samples from `n`, given the comb sum
 // of those samples times 0.2 and their levels. The mix is stored unclipped: nothing reads it
@@ -38,53 +37,8 @@ inline bool anyBeyondKnee (const float* samples, int numSamples) noexcept
     return anyBits (beyond);
 }
 
-// After a run with samples past the knee: every group with one through the
-// vector clipper (which leaves samples up to the knee as they are), two
-// groups side by side where both are finite. Groups with an infinity or a
-// NaN go through the scalar clipper one sample at a time, which also notes
-// them.
-inline void clipGroup (Kr9Stretch& s, int n) noexcept
-{
-    float* x = s.samples + n;
-    const Lanes y = loadLanes (x);
-    if (! anyBits (beyondKnee (y)))
-        return;
-    if (allFinite (y))
-    {
-        storeLanes (x, softClipLanes (y));
-        return;
-    }
-    for (int k = 0; k < 8; ++k)
-    {
-        s.sawNonFinite = s.sawNonFinite || ! std::isfinite (x[k]);
-        x[k] = kr9SoftClip (x[k]);
-    }
-}
-
-inline void clipRun (Kr9Stretch& s, int numSamples) noexcept
-{
-    int n = 0;
-    for (; n + 16 <= numSamples; n += 16)
-    {
-        float* x = s.samples + n;
-        const Lanes first = loadLanes (x), second = loadLanes (x + 8);
-        // Samples up to the knee pass the clipper unchanged.
-        if (! anyBits (orBits (beyondKnee (first), beyondKnee (second))))
-            continue;
-        if (allFinite (first) && allFinite (second))
-        {
-            softClipTwoGroups (first, second, x);
-            continue;
-        }
-        clipGroup (s, n);
-        clipGroup (s, n + 8);
-    }
-    if (n < numSamples)
-        clipGroup (s, n);
-}
-
 // Each kernel's clipping of a run with samples past the knee, defined after
-// this body: clipRun above, or a packing form of it.
+// this body.
 inline void clipAfterRun (Kr9Stretch& s, int numSamples) noexcept;
 
 template <std::size_t NumChannels, bool ConstantControls>

@@ -230,12 +230,7 @@ inline void clipNonFinite (const KneeSamples& k, Kr9Stretch& left, Kr9Stretch& r
     if (k.nonFinite == 0)
         return;
     for (auto* s : { &left, &right })
-        for (int i = 0; i < numSamples; ++i)
-            if (! std::isfinite (s->samples[i]))
-            {
-                s->sawNonFinite = true;
-                s->samples[i] = kr9SoftClip (s->samples[i]);
-            }
+        kr9ClipNonFinite (s->samples, numSamples, s->sawNonFinite);
 }
 
 // The groups' first half: every comb line's eight samples, their sum, and

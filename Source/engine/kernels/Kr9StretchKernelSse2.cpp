@@ -117,7 +117,50 @@ inline void storeCombs (const Lanes* perSample, const float* combInput, float* c
 
 #include "Kr9StretchKernelBody.h"
 
-inline void clipAfterRun (Kr9Stretch& s, int numSamples) noexcept { clipRun (s, numSamples); }
+// After a run with samples past the knee: every group with one through the
+// vector clipper (which leaves samples up to the knee as they are), two
+// groups side by side where both are finite. Groups with an infinity or a
+// NaN go through the scalar clipper one sample at a time, which also notes
+// them.
+inline void clipGroup (Kr9Stretch& s, int n) noexcept
+{
+    float* x = s.samples + n;
+    const Lanes y = loadLanes (x);
+    if (! anyBits (beyondKnee (y)))
+        return;
+    if (allFinite (y))
+    {
+        storeLanes (x, softClipLanes (y));
+        return;
+    }
+    for (int k = 0; k < 8; ++k)
+    {
+        s.sawNonFinite = s.sawNonFinite || ! std::isfinite (x[k]);
+        x[k] = kr9SoftClip (x[k]);
+    }
+}
+
+inline void clipAfterRun (Kr9Stretch& s, int numSamples) noexcept
+{
+    int n = 0;
+    for (; n + 16 <= numSamples; n += 16)
+    {
+        float* x = s.samples + n;
+        const Lanes first = loadLanes (x), second = loadLanes (x + 8);
+        // Samples up to the knee pass the clipper unchanged.
+        if (! anyBits (orBits (beyondKnee (first), beyondKnee (second))))
+            continue;
+        if (allFinite (first) && allFinite (second))
+        {
+            softClipTwoGroups (first, second, x);
+            continue;
+        }
+        clipGroup (s, n);
+        clipGroup (s, n + 8);
+    }
+    if (n < numSamples)
+        clipGroup (s, n);
+}
 } // namespace
 
 void kr9RunStretchSse2 (Kr9Stretch* stretches, int numChannels, int numSamples) noexcept
