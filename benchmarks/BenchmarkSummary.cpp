@@ -1,5 +1,6 @@
 #include "BenchmarkSummary.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kr9bench
@@ -58,5 +59,12 @@ void SummaryReporter::printSummary() const
                          cell (engine > 0.0 && literal > 0.0 ? literal / engine : 0.0, "%.1f"),
                          cell (engine > 0.0 && quiet512 > 0.0 ? engine / quiet512 : 0.0, "%.3f"));
         }
+
+    const double recurrence = figure ("floor/recurrence/512"), lines = figure ("floor/lines/512");
+    const double chained = figure ("floor/chained/512");
+    std::printf ("\nfloors at 512: the recurrence alone %s, the line traffic alone %s, the two chained %s;"
+                 " quiet engine / the highest %s\n",
+                 cell (recurrence, "%.3f"), cell (lines, "%.3f"), cell (chained, "%.3f"),
+                 cell (quiet512 > 0.0 ? quiet512 / std::max ({ recurrence, lines, chained }) : 0.0, "%.2f"));
 }
 } // namespace kr9bench

@@ -10,7 +10,7 @@ namespace kr9bench
 // Collects each benchmark's figure (the median where repetitions ran) and
 // prints them side by side: per signal and block size, the engine, the
 // bundle, the bypassed bundle and the refill of the block they all include,
-// and the ratios the targets are set in.
+// and the ratios the targets are set in; then the floors under the engine.
 class SummaryReporter : public benchmark::ConsoleReporter
 {
 public:

@@ -2,6 +2,7 @@
 // the built VST3 bundle in an in-process host (and the same host with the
 // pedal bypassed: the host and wrapper's own share), on the signals users
 // play, at the block sizes they play with. A summary closes the output.
+#include "BenchmarkFloors.h"
 #include "BenchmarkSignals.h"
 #include "BenchmarkSummary.h"
 #include "Kr9Channel.h"
@@ -176,6 +177,9 @@ void registerAll (const std::vector<Signal>& signals)
     }
     benchmark::RegisterBenchmark ("bypassed/quiet", bundle, &signals[0], true)->Arg (32)->Arg (64)->Arg (512);
     benchmark::RegisterBenchmark ("refill/quiet", refill, &signals[0])->Arg (32)->Arg (64)->Arg (512);
+    benchmark::RegisterBenchmark ("floor/recurrence/512", kr9bench::recurrenceFloor);
+    benchmark::RegisterBenchmark ("floor/lines/512", kr9bench::lineTrafficFloor);
+    benchmark::RegisterBenchmark ("floor/chained/512", kr9bench::chainedTrafficFloor);
 }
 } // namespace
 

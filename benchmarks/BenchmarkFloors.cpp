@@ -1,0 +1,268 @@
+#include "BenchmarkFloors.h"
+
+#include "BenchmarkSignals.h"
+#include "Kr9Channel.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+namespace kr9bench
+{
+namespace
+{
+constexpr int samplesPerIteration = 512;
+constexpr int channels = 2;
+
+void setRate (benchmark::State& state)
+{
+    state.counters["ns_per_channel_sample"] = benchmark::Counter ((double) channels * samplesPerIteration * 1.0e-9,
+                                                                  benchmark::Counter::kIsIterationInvariantRate
+                                                                      | benchmark::Counter::kInvert);
+}
+
+// The values come through an empty asm statement, so that the compiler
+// knows nothing of them and keeps every operation.
+template <typename V>
+inline void hide (V& v) noexcept
+{
+    asm volatile ("" : "+x"(v));
+}
+
+// One step per stereo sample: the sixteen combs' states in 16 / width
+// registers, each a chain of its own, advanced together.
+void chainSse2 (float* out) noexcept
+{
+    __m128 input = _mm_set1_ps (0.01f), oneMinusDamping = _mm_set1_ps (0.8f), damping = _mm_set1_ps (0.2f);
+    hide (input);
+    hide (oneMinusDamping);
+    hide (damping);
+    __m128 s[4] = { input, input, input, input };
+    for (int n = 0; n < samplesPerIteration; ++n)
+        for (auto& chain : s)
+            chain = _mm_add_ps (_mm_mul_ps (input, oneMinusDamping), _mm_mul_ps (chain, damping));
+    for (int i = 0; i < 4; ++i)
+        _mm_storeu_ps (out + 4 * i, s[i]);
+}
+
+__attribute__ ((target ("avx"))) void chainAvx (float* out) noexcept
+{
+    __m256 input = _mm256_set1_ps (0.01f), oneMinusDamping = _mm256_set1_ps (0.8f), damping = _mm256_set1_ps (0.2f);
+    hide (input);
+    hide (oneMinusDamping);
+    hide (damping);
+    __m256 s[2] = { input, input };
+    for (int n = 0; n < samplesPerIteration; ++n)
+        for (auto& chain : s)
+            chain = _mm256_add_ps (_mm256_mul_ps (input, oneMinusDamping), _mm256_mul_ps (chain, damping));
+    _mm256_storeu_ps (out, s[0]);
+    _mm256_storeu_ps (out + 8, s[1]);
+}
+
+__attribute__ ((target ("avx512f"))) void chainAvx512 (float* out) noexcept
+{
+    __m512 input = _mm512_set1_ps (0.01f), oneMinusDamping = _mm512_set1_ps (0.8f), damping = _mm512_set1_ps (0.2f);
+    hide (input);
+    hide (oneMinusDamping);
+    hide (damping);
+    __m512 s = input;
+    for (int n = 0; n < samplesPerIteration; ++n)
+        s = _mm512_add_ps (_mm512_mul_ps (input, oneMinusDamping), _mm512_mul_ps (s, damping));
+    _mm512_storeu_ps (out, s);
+}
+
+// Both channels' lines at their real lengths, each with room for a group
+// that runs over its end: the traffic is the engine's, the wrap is not.
+struct TrafficLines
+{
+    static constexpr int count = channels * Kr9Channel::numLines;
+    std::vector<float> storage[count];
+    float* starts[count];
+    int lengths[count];
+    int positions[count] {};
+
+    TrafficLines()
+    {
+        int i = 0;
+        for (int channel = 0; channel < channels; ++channel)
+        {
+            for (int length : Kr9Channel::combReferenceLengths)
+                add (i++, Kr9Channel::delayLength (length, sampleRate, channel));
+            for (int length : Kr9Channel::allpassReferenceLengths)
+                add (i++, Kr9Channel::delayLength (length, sampleRate, channel));
+        }
+    }
+
+    void add (int i, int length)
+    {
+        storage[i].assign ((std::size_t) length + 8, 0.0f);
+        starts[i] = storage[i].data();
+        lengths[i] = length;
+    }
+
+    // Points `at` at every line's position and returns the groups until the
+    // first line runs over its end, at most `left`.
+    int openRun (int left, float** at) const noexcept
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            at[i] = starts[i] + positions[i];
+            left = std::min (left, (lengths[i] - positions[i] + 7) / 8);
+        }
+        return std::max (left, 1);
+    }
+
+    void step (int groups) noexcept
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            positions[i] += 8 * groups;
+            if (positions[i] >= lengths[i])
+                positions[i] -= lengths[i];
+        }
+    }
+};
+
+// Eight samples, moved as one vector where the caller's instruction set
+// has one that wide and as two otherwise.
+typedef float Eight __attribute__ ((vector_size (32)));
+
+// Eight samples read and written back, at any alignment.
+__attribute__ ((always_inline)) inline void rewrite (float* samples, Eight zero) noexcept
+{
+    Eight v;
+    std::memcpy (&v, samples, sizeof v);
+    v = v + zero;
+    std::memcpy (samples, &v, sizeof v);
+}
+
+// Every line read and written back at its position, and the block's input
+// read and its output written, a group of eight stereo samples at a time, in
+// runs that no line's end interrupts. Always inlined, so that each caller
+// compiles it for its own instruction set.
+__attribute__ ((always_inline)) inline void moveLineTraffic (TrafficLines& lines, float* block) noexcept
+{
+    float hidden = 0.0f;
+    asm volatile ("" : "+m"(hidden));
+    const Eight zero = Eight {} + hidden;
+    for (int group = 0, groups = samplesPerIteration / 8; group < groups;)
+    {
+        float* at[TrafficLines::count];
+        const int run = lines.openRun (groups - group, at);
+        for (int g = 0; g < run; ++g)
+        {
+            for (auto* line : at)
+                rewrite (line + 8 * g, zero);
+            rewrite (block + 16 * (group + g), zero);
+            rewrite (block + 16 * (group + g) + 8, zero);
+        }
+        lines.step (run);
+        group += run;
+    }
+}
+
+void trafficSse2 (TrafficLines& lines, float* block) noexcept { moveLineTraffic (lines, block); }
+
+__attribute__ ((target ("avx"))) void trafficAvx (TrafficLines& lines, float* block) noexcept { moveLineTraffic (lines, block); }
+
+// The line traffic again, each comb line's new samples now waiting on the
+// recurrence, whose every step waits on a comb line's read: the data flow
+// the network imposes, without the transposes that bring each sample to its
+// comb's lane, the comb sum, the all-passes' arithmetic and the mix. Each
+// register holds a comb's eight samples of both channels, as the engine's
+// widest kernel pairs them.
+__attribute__ ((target ("avx512f"))) void chainedTrafficAvx512 (TrafficLines& lines, float* block) noexcept
+{
+    constexpr int rightLines = Kr9Channel::numLines;
+    __m512 oneMinusDamping = _mm512_set1_ps (0.8f), damping = _mm512_set1_ps (0.2f), state = _mm512_set1_ps (0.01f);
+    __m256 zero = _mm256_setzero_ps();
+    hide (oneMinusDamping);
+    hide (damping);
+    hide (zero);
+    for (int group = 0, groups = samplesPerIteration / 8; group < groups;)
+    {
+        float* at[TrafficLines::count];
+        const int run = lines.openRun (groups - group, at);
+        for (int g = 0; g < run; ++g)
+        {
+            for (int c = 0; c < Kr9Channel::numCombs; ++c)
+            {
+                float* left = at[c] + 8 * g;
+                float* right = at[rightLines + c] + 8 * g;
+                // Zero-masked forms with every lane kept, as in the engine: the
+                // plain ones trip GCC 12's uninitialised-value warning.
+                const __m512 read = _mm512_castpd_ps (_mm512_maskz_insertf64x4 (
+                    0xff, _mm512_castps_pd (_mm512_castps256_ps512 (_mm256_loadu_ps (left))), _mm256_castps_pd (_mm256_loadu_ps (right)), 1));
+                state = _mm512_add_ps (_mm512_mul_ps (read, oneMinusDamping), _mm512_mul_ps (state, damping));
+                _mm256_storeu_ps (left, _mm256_castpd_ps (_mm512_maskz_extractf64x4_pd (0xf, _mm512_castps_pd (state), 0)));
+                _mm256_storeu_ps (right, _mm256_castpd_ps (_mm512_maskz_extractf64x4_pd (0xf, _mm512_castps_pd (state), 1)));
+            }
+            for (int a = Kr9Channel::numCombs; a < Kr9Channel::numLines; ++a)
+                for (float* line : { at[a] + 8 * g, at[rightLines + a] + 8 * g })
+                    _mm256_storeu_ps (line, _mm256_add_ps (_mm256_loadu_ps (line), zero));
+            float* io = block + 16 * (group + g);
+            _mm256_storeu_ps (io, _mm256_add_ps (_mm256_loadu_ps (io), zero));
+            _mm256_storeu_ps (io + 8, _mm256_add_ps (_mm256_loadu_ps (io + 8), zero));
+        }
+        lines.step (run);
+        group += run;
+    }
+}
+} // namespace
+
+void recurrenceFloor (benchmark::State& state)
+{
+    alignas (64) float out[16];
+    const auto kernel = Kr9Channel::activeKernel();
+    for (auto _ : state)
+    {
+        if (kernel == Kr9Channel::Kernel::avx512)
+            chainAvx512 (out);
+        else if (kernel == Kr9Channel::Kernel::avx)
+            chainAvx (out);
+        else
+            chainSse2 (out);
+        benchmark::DoNotOptimize (out);
+    }
+    setRate (state);
+}
+
+void lineTrafficFloor (benchmark::State& state)
+{
+    TrafficLines lines;
+    std::vector<float> block ((std::size_t) (channels * samplesPerIteration), 0.0f);
+    // The engine's kernels all move a group's eight samples at once except SSE2's.
+    const bool wide = Kr9Channel::activeKernel() != Kr9Channel::Kernel::sse2;
+    for (auto _ : state)
+    {
+        if (wide)
+            trafficAvx (lines, block.data());
+        else
+            trafficSse2 (lines, block.data());
+        benchmark::DoNotOptimize (block.data());
+        benchmark::ClobberMemory();
+    }
+    setRate (state);
+}
+
+void chainedTrafficFloor (benchmark::State& state)
+{
+    if (Kr9Channel::activeKernel() != Kr9Channel::Kernel::avx512)
+    {
+        state.SkipWithError ("measured for the AVX-512 kernel only");
+        return;
+    }
+    TrafficLines lines;
+    std::vector<float> block ((std::size_t) (channels * samplesPerIteration), 0.0f);
+    for (auto _ : state)
+    {
+        chainedTrafficAvx512 (lines, block.data());
+        benchmark::DoNotOptimize (block.data());
+        benchmark::ClobberMemory();
+    }
+    setRate (state);
+}
+} // namespace kr9bench
