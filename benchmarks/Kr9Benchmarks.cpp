@@ -1,7 +1,8 @@
 // Nanoseconds per channel-sample for the literal model, the engine alone and
 // the built VST3 bundle in an in-process host (and the same host with the
 // pedal bypassed: the host and wrapper's own share), on the signals users
-// play, at the block sizes they play with. A summary closes the output.
+// play, at the block sizes they play with; and the floors under the engine's
+// figure (BenchmarkFloors.h). A summary closes the output.
 #include "BenchmarkFloors.h"
 #include "BenchmarkSignals.h"
 #include "BenchmarkSummary.h"
