@@ -1,6 +1,7 @@
 #include "BenchmarkFloors.h"
 
 #include "BenchmarkSignals.h"
+#include "BenchmarkSummary.h"
 #include "Kr9Channel.h"
 
 #include <immintrin.h>
@@ -16,13 +17,6 @@ namespace
 {
 constexpr int samplesPerIteration = 512;
 constexpr int channels = 2;
-
-void setRate (benchmark::State& state)
-{
-    state.counters["ns_per_channel_sample"] = benchmark::Counter ((double) channels * samplesPerIteration * 1.0e-9,
-                                                                  benchmark::Counter::kIsIterationInvariantRate
-                                                                      | benchmark::Counter::kInvert);
-}
 
 // The values come through an empty asm statement, so that the compiler
 // knows nothing of them and keeps every operation.
@@ -227,7 +221,7 @@ void recurrenceFloor (benchmark::State& state)
             chainSse2 (out);
         benchmark::DoNotOptimize (out);
     }
-    setRate (state);
+    setChannelSampleRate (state, samplesPerIteration);
 }
 
 void lineTrafficFloor (benchmark::State& state)
@@ -245,7 +239,7 @@ void lineTrafficFloor (benchmark::State& state)
         benchmark::DoNotOptimize (block.data());
         benchmark::ClobberMemory();
     }
-    setRate (state);
+    setChannelSampleRate (state, samplesPerIteration);
 }
 
 void chainedTrafficFloor (benchmark::State& state)
@@ -263,6 +257,6 @@ void chainedTrafficFloor (benchmark::State& state)
         benchmark::DoNotOptimize (block.data());
         benchmark::ClobberMemory();
     }
-    setRate (state);
+    setChannelSampleRate (state, samplesPerIteration);
 }
 } // namespace kr9bench

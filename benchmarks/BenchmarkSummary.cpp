@@ -5,12 +5,25 @@
 
 namespace kr9bench
 {
+namespace
+{
+const char* const counterName = "ns_per_channel_sample";
+} // namespace
+
+void setChannelSampleRate (benchmark::State& state, int samplesPerIteration)
+{
+    // An inverted rate of (channel-samples x 1e-9) per second reads as nanoseconds each.
+    constexpr int stereo = 2;
+    state.counters[counterName] = benchmark::Counter ((double) stereo * samplesPerIteration * 1.0e-9,
+                                                      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void SummaryReporter::ReportRuns (const std::vector<Run>& runs)
 {
     ConsoleReporter::ReportRuns (runs);
     for (const auto& run : runs)
     {
-        const auto found = run.counters.find ("ns_per_channel_sample");
+        const auto found = run.counters.find (counterName);
         if (found == run.counters.end() || run.error_occurred)
             continue;
         const std::string name = run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);

@@ -7,6 +7,10 @@
 
 namespace kr9bench
 {
+// Sets the figure the summary reads: nanoseconds per channel-sample, for a
+// stereo run of samplesPerIteration samples per iteration.
+void setChannelSampleRate (benchmark::State& state, int samplesPerIteration);
+
 // Collects each benchmark's figure (the median where repetitions ran) and
 // prints them side by side: per signal and block size, the engine, the
 // bundle, the bypassed bundle and the refill of the block they all include,

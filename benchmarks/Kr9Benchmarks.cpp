@@ -20,17 +20,11 @@
 
 namespace
 {
+using kr9bench::setChannelSampleRate;
 using kr9bench::Signal;
 constexpr int stereo = 2;
 // Long enough at default controls for the tail to decay to exact zeros.
 constexpr int tailSeconds = 60;
-
-void setChannelSampleRate (benchmark::State& state, int samplesPerIteration)
-{
-    // An inverted rate of (channel-samples x 1e-9) per second reads as nanoseconds each.
-    state.counters["ns_per_channel_sample"] = benchmark::Counter (
-        (double) stereo * samplesPerIteration * 1.0e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
 
 // Steps through a looped signal a block at a time.
 struct Cursor
