@@ -63,12 +63,13 @@ void SummaryReporter::printSummary() const
         {
             const std::string s = signal, b = block;
             const double engine = figure ("engine/" + s + "/" + b);
-            const double literal = figure ("literal/" + s + "/512");
+            // The literal model is timed at 512 only: its ratio belongs to that row alone.
+            const double literal = b == "512" ? figure ("literal/" + s + "/512") : 0.0;
             std::printf ("%-8s %6s %9s %9s %9s %9s %9s %11s %11s\n", signal, block, cell (engine, "%.3f"),
                          cell (figure ("bundle/" + s + "/" + b), "%.3f"),
                          cell (s == "quiet" ? figure ("bypassed/quiet/" + b) : 0.0, "%.3f"),
                          cell (s == "quiet" ? figure ("refill/quiet/" + b) : 0.0, "%.3f"),
-                         cell (b == "512" ? literal : 0.0, "%.2f"),
+                         cell (literal, "%.2f"),
                          cell (engine > 0.0 && literal > 0.0 ? literal / engine : 0.0, "%.1f"),
                          cell (engine > 0.0 && quiet512 > 0.0 ? engine / quiet512 : 0.0, "%.3f"));
         }
