@@ -50,10 +50,13 @@ struct ClipLanes
     static V select (M m, V a, V b) noexcept { return _mm512_mask_blend_ps (m, b, a); }
 };
 
+// The right half comes in by a load that broadcasts into the upper lanes
+// alone: an insert would take the shuffle port, which the transposes keep
+// busy, where the masked broadcast's merge may take either vector port.
 inline __m512 loadPair (const float* left, const float* right) noexcept
 {
-    return _mm512_castpd_ps (_mm512_maskz_insertf64x4 ((__mmask8) 0xff, _mm512_castps_pd (_mm512_castps256_ps512 (_mm256_loadu_ps (left))),
-                                                       _mm256_castps_pd (_mm256_loadu_ps (right)), 1));
+    const __m512d low = _mm512_castps_pd (_mm512_zextps256_ps512 (_mm256_loadu_ps (left)));
+    return _mm512_castpd_ps (_mm512_mask_broadcast_f64x4 (low, (__mmask8) 0xf0, _mm256_castps_pd (_mm256_loadu_ps (right))));
 }
 
 inline void storePair (float* left, float* right, __m512 v) noexcept
