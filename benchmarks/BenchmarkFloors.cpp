@@ -23,7 +23,7 @@ constexpr int channels = 2;
 template <typename V>
 inline void hide (V& v) noexcept
 {
-    asm volatile ("" : "+x"(v));
+    asm volatile ("" : "+v"(v));
 }
 
 // One step per stereo sample: the sixteen combs' states in 16 / width
@@ -186,10 +186,11 @@ __attribute__ ((target ("avx512f"))) void chainedTrafficAvx512 (TrafficLines& li
             {
                 float* left = at[c] + 8 * g;
                 float* right = at[rightLines + c] + 8 * g;
-                // Zero-masked forms with every lane kept, as in the engine: the
-                // plain ones trip GCC 12's uninitialised-value warning.
-                const __m512 read = _mm512_castpd_ps (_mm512_maskz_insertf64x4 (
-                    0xff, _mm512_castps_pd (_mm512_castps256_ps512 (_mm256_loadu_ps (left))), _mm256_castps_pd (_mm256_loadu_ps (right)), 1));
+                // Read as the engine reads a pair; the zero-masked extracts
+                // below are the plain ones, which trip GCC 12's
+                // uninitialised-value warning.
+                const __m512d low = _mm512_castps_pd (_mm512_castps256_ps512 (_mm256_loadu_ps (left)));
+                const __m512 read = _mm512_castpd_ps (_mm512_mask_broadcast_f64x4 (low, 0xf0, _mm256_castps_pd (_mm256_loadu_ps (right))));
                 state = _mm512_add_ps (_mm512_mul_ps (read, oneMinusDamping), _mm512_mul_ps (state, damping));
                 _mm256_storeu_ps (left, _mm256_castpd_ps (_mm512_maskz_extractf64x4_pd (0xf, _mm512_castps_pd (state), 0)));
                 _mm256_storeu_ps (right, _mm256_castpd_ps (_mm512_maskz_extractf64x4_pd (0xf, _mm512_castps_pd (state), 1)));
@@ -205,6 +206,96 @@ __attribute__ ((target ("avx512f"))) void chainedTrafficAvx512 (TrafficLines& li
         group += run;
     }
 }
+
+// Values the compiler must compute, though nothing reads them.
+template <typename V>
+inline void sink (V v) noexcept
+{
+    asm volatile ("" : : "v"(v));
+}
+
+inline void sinkMask (__mmask16 m) noexcept
+{
+    asm volatile ("" : : "k"(m));
+}
+
+// The vector operations of one group of the AVX-512 kernel's stereo loop,
+// counted from its code, with no memory and nothing to wait on: 64
+// multiplies, adds and subtracts (the recurrence, the comb sum and writes,
+// the all-passes, the mix); 63 that only the shuffle port runs (two
+// transposes of 24, 13 upper halves taken out for stores, two compares for
+// the knee); and 14 that either vector port runs (13 reads' merges, an and).
+#define KR9_AVX512_INLINE __attribute__ ((target ("avx512f"), always_inline)) inline
+
+KR9_AVX512_INLINE void multiplyAdds (__m512& v, __m512 k) noexcept
+{
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i)
+        v = _mm512_add_ps (_mm512_mul_ps (v, k), k);
+}
+
+// The zero-masked forms with every lane kept are the plain instructions,
+// which trip GCC 12's uninitialised-value warning.
+KR9_AVX512_INLINE void shuffles (__m512& v, __m512 k, __m512i order) noexcept
+{
+    constexpr __mmask16 all = 0xffff;
+#pragma GCC unroll 2
+    for (int i = 0; i < 2; ++i)
+    {
+        v = _mm512_maskz_unpacklo_ps (all, v, k);
+        v = _mm512_maskz_unpackhi_ps (all, v, k);
+        v = _mm512_maskz_shuffle_ps (all, v, k, 0x44);
+        v = _mm512_maskz_shuffle_ps (all, v, k, 0xee);
+        v = _mm512_maskz_shuffle_f32x4 (all, v, k, 0x88);
+        v = _mm512_permutex2var_ps (v, order, k);
+    }
+}
+
+KR9_AVX512_INLINE void extractUpperHalf (__m512 v) noexcept { sink (_mm512_maskz_extractf64x4_pd (0xf, _mm512_castps_pd (v), 1)); }
+
+KR9_AVX512_INLINE void merge (__m512& v, __m512 k) noexcept
+{
+    v = _mm512_mask_blend_ps (0xff00, v, k);
+    hide (v);
+}
+
+__attribute__ ((target ("avx512f"))) void vectorWorkAvx512 (float* out) noexcept
+{
+    __m512 k = _mm512_set1_ps (0.999f);
+    hide (k);
+    const __m512i order = _mm512_set1_epi32 (3);
+    // Named values rather than arrays, so that every one stays in a register:
+    // eight chains of arithmetic, four of shuffles, four of merges.
+    __m512 a0 = k, a1 = k, a2 = k, a3 = k, a4 = k, a5 = k, a6 = k, a7 = k;
+    __m512 s0 = k, s1 = k, s2 = k, s3 = k, m0 = k, m1 = k, m2 = k, m3 = k;
+    // Hidden one by one: otherwise the compiler sees equal chains and keeps one.
+#pragma GCC unroll 16
+    for (auto* v : { &a0, &a1, &a2, &a3, &a4, &a5, &a6, &a7, &s0, &s1, &s2, &s3, &m0, &m1, &m2, &m3 })
+        hide (*v);
+    for (int group = 0; group < samplesPerIteration / 8; ++group)
+    {
+#pragma GCC unroll 16
+        for (auto* v : { &a0, &a1, &a2, &a3, &a4, &a5, &a6, &a7 })
+            multiplyAdds (*v, k);
+#pragma GCC unroll 16
+        for (auto* v : { &s0, &s1, &s2, &s3 })
+            shuffles (*v, k, order);
+#pragma GCC unroll 16
+        for (const __m512 v : { a0, a1, a2, a3, a4, a5, a6, a7, s0, s1, s2, s3, m0 })
+            extractUpperHalf (v);
+        sinkMask (_mm512_cmp_ps_mask (s0, k, _CMP_GT_OQ));
+        sinkMask (_mm512_cmp_ps_mask (s1, k, _CMP_LT_OQ));
+#pragma GCC unroll 16
+        for (auto* v : { &m0, &m1, &m2, &m3, &m0, &m1, &m2, &m3, &m0, &m1, &m2, &m3, &m0 })
+            merge (*v, k);
+        m1 = _mm512_castsi512_ps (_mm512_and_si512 (_mm512_castps_si512 (m1), _mm512_castps_si512 (k)));
+    }
+    __m512 total = k;
+    for (const __m512 v : { a0, a1, a2, a3, a4, a5, a6, a7, s0, s1, s2, s3, m0, m1, m2, m3 })
+        total = _mm512_add_ps (total, v);
+    _mm512_storeu_ps (out, total);
+}
+#undef KR9_AVX512_INLINE
 } // namespace
 
 void recurrenceFloor (benchmark::State& state)
@@ -238,6 +329,22 @@ void lineTrafficFloor (benchmark::State& state)
             trafficSse2 (lines, block.data());
         benchmark::DoNotOptimize (block.data());
         benchmark::ClobberMemory();
+    }
+    setChannelSampleRate (state, samplesPerIteration);
+}
+
+void vectorWorkFloor (benchmark::State& state)
+{
+    if (Kr9Channel::activeKernel() != Kr9Channel::Kernel::avx512)
+    {
+        state.SkipWithError ("measured for the AVX-512 kernel only");
+        return;
+    }
+    alignas (64) float out[16];
+    for (auto _ : state)
+    {
+        vectorWorkAvx512 (out);
+        benchmark::DoNotOptimize (out);
     }
     setChannelSampleRate (state, samplesPerIteration);
 }

@@ -75,11 +75,11 @@ void SummaryReporter::printSummary() const
         }
 
     const double recurrence = figure ("floor/recurrence/512"), lines = figure ("floor/lines/512");
-    const double chained = figure ("floor/chained/512");
-    const double highest = std::max ({ recurrence, lines, chained });
-    std::printf ("\nfloors at 512: the recurrence alone %s, the line traffic alone %s, the two chained %s;"
-                 " quiet engine / the highest %s\n",
-                 cell (recurrence, "%.3f"), cell (lines, "%.3f"), cell (chained, "%.3f"),
+    const double chained = figure ("floor/chained/512"), vector = figure ("floor/vector/512");
+    const double highest = std::max ({ recurrence, lines, chained, vector });
+    std::printf ("\nfloors at 512: the recurrence alone %s, the line traffic alone %s, the two chained %s,"
+                 " the vector operations alone %s; quiet engine / the highest %s\n",
+                 cell (recurrence, "%.3f"), cell (lines, "%.3f"), cell (chained, "%.3f"), cell (vector, "%.3f"),
                  cell (quiet512 > 0.0 && highest > 0.0 ? quiet512 / highest : 0.0, "%.2f"));
 }
 } // namespace kr9bench

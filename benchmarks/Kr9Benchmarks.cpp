@@ -175,6 +175,7 @@ void registerAll (const std::vector<Signal>& signals)
     benchmark::RegisterBenchmark ("floor/recurrence/512", kr9bench::recurrenceFloor);
     benchmark::RegisterBenchmark ("floor/lines/512", kr9bench::lineTrafficFloor);
     benchmark::RegisterBenchmark ("floor/chained/512", kr9bench::chainedTrafficFloor);
+    benchmark::RegisterBenchmark ("floor/vector/512", kr9bench::vectorWorkFloor);
 }
 } // namespace
 

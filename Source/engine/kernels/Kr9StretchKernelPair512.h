@@ -55,7 +55,7 @@ struct ClipLanes
 // busy, where the masked broadcast's merge may take either vector port.
 inline __m512 loadPair (const float* left, const float* right) noexcept
 {
-    const __m512d low = _mm512_castps_pd (_mm512_zextps256_ps512 (_mm256_loadu_ps (left)));
+    const __m512d low = _mm512_castps_pd (_mm512_castps256_ps512 (_mm256_loadu_ps (left)));
     return _mm512_castpd_ps (_mm512_mask_broadcast_f64x4 (low, (__mmask8) 0xf0, _mm256_castps_pd (_mm256_loadu_ps (right))));
 }
 
