@@ -186,9 +186,9 @@ __attribute__ ((target ("avx512f"))) void chainedTrafficAvx512 (TrafficLines& li
             {
                 float* left = at[c] + 8 * g;
                 float* right = at[rightLines + c] + 8 * g;
-                // Read as the engine reads a pair; the zero-masked extracts
-                // below are the plain ones, which trip GCC 12's
-                // uninitialised-value warning.
+                // Read as the engine reads a pair. The stores' zero-masked
+                // extracts with every lane kept are the plain ones, which
+                // trip GCC 12's uninitialised-value warning.
                 const __m512d low = _mm512_castps_pd (_mm512_castps256_ps512 (_mm256_loadu_ps (left)));
                 const __m512 read = _mm512_castpd_ps (_mm512_mask_broadcast_f64x4 (low, 0xf0, _mm256_castps_pd (_mm256_loadu_ps (right))));
                 state = _mm512_add_ps (_mm512_mul_ps (read, oneMinusDamping), _mm512_mul_ps (state, damping));
