@@ -186,14 +186,14 @@ __attribute__ ((target ("avx512f"))) void chainedTrafficAvx512 (TrafficLines& li
             {
                 float* left = at[c] + 8 * g;
                 float* right = at[rightLines + c] + 8 * g;
-                // Read as the engine reads a pair. The stores' zero-masked
-                // extracts with every lane kept are the plain ones, which
-                // trip GCC 12's uninitialised-value warning.
+                // Read and written as the engine reads and writes a pair. The
+                // zero-masked extract with every lane kept is the plain one,
+                // which trips GCC 12's uninitialised-value warning.
                 const __m512d low = _mm512_castps_pd (_mm512_castps256_ps512 (_mm256_loadu_ps (left)));
                 const __m512 read = _mm512_castpd_ps (_mm512_mask_broadcast_f64x4 (low, 0xf0, _mm256_castps_pd (_mm256_loadu_ps (right))));
                 state = _mm512_add_ps (_mm512_mul_ps (read, oneMinusDamping), _mm512_mul_ps (state, damping));
                 _mm256_storeu_ps (left, _mm256_castpd_ps (_mm512_maskz_extractf64x4_pd (0xf, _mm512_castps_pd (state), 0)));
-                _mm256_storeu_ps (right, _mm256_castpd_ps (_mm512_maskz_extractf64x4_pd (0xf, _mm512_castps_pd (state), 1)));
+                asm volatile ("vextractf64x4 $1, %1, %0" : "=m"(*reinterpret_cast<__m256_u*> (right)) : "v"(state));
             }
             for (int a = Kr9Channel::numCombs; a < Kr9Channel::numLines; ++a)
                 for (float* line : { at[a] + 8 * g, at[rightLines + a] + 8 * g })
@@ -207,13 +207,7 @@ __attribute__ ((target ("avx512f"))) void chainedTrafficAvx512 (TrafficLines& li
     }
 }
 
-// Values the compiler must compute, though nothing reads them.
-template <typename V>
-inline void sink (V v) noexcept
-{
-    asm volatile ("" : : "v"(v));
-}
-
+// A mask the compiler must compute, though nothing reads it.
 inline void sinkMask (__mmask16 m) noexcept
 {
     asm volatile ("" : : "k"(m));
@@ -222,9 +216,9 @@ inline void sinkMask (__mmask16 m) noexcept
 // The vector operations of one group of the AVX-512 kernel's stereo loop,
 // counted from its code, with no memory and nothing to wait on: 64
 // multiplies, adds and subtracts (the recurrence, the comb sum and writes,
-// the all-passes, the mix); 63 that only the shuffle port runs (two
-// transposes of 24, 13 upper halves taken out for stores, two compares for
-// the knee); and 14 that either vector port runs (13 reads' merges, an and).
+// the all-passes, the mix); 50 that only the shuffle port runs (two
+// transposes of 24, two compares for the knee); and 14 that either vector
+// port runs (13 reads' merges, an and).
 #define KR9_AVX512_INLINE __attribute__ ((target ("avx512f"), always_inline)) inline
 
 KR9_AVX512_INLINE void multiplyAdds (__m512& v, __m512 k) noexcept
@@ -250,8 +244,6 @@ KR9_AVX512_INLINE void shuffles (__m512& v, __m512 k, __m512i order) noexcept
         v = _mm512_permutex2var_ps (v, order, k);
     }
 }
-
-KR9_AVX512_INLINE void extractUpperHalf (__m512 v) noexcept { sink (_mm512_maskz_extractf64x4_pd (0xf, _mm512_castps_pd (v), 1)); }
 
 KR9_AVX512_INLINE void merge (__m512& v, __m512 k) noexcept
 {
@@ -280,9 +272,6 @@ __attribute__ ((target ("avx512f"))) void vectorWorkAvx512 (float* out) noexcept
 #pragma GCC unroll 16
         for (auto* v : { &s0, &s1, &s2, &s3 })
             shuffles (*v, k, order);
-#pragma GCC unroll 16
-        for (const __m512 v : { a0, a1, a2, a3, a4, a5, a6, a7, s0, s1, s2, s3, m0 })
-            extractUpperHalf (v);
         sinkMask (_mm512_cmp_ps_mask (s0, k, _CMP_GT_OQ));
         sinkMask (_mm512_cmp_ps_mask (s1, k, _CMP_LT_OQ));
 #pragma GCC unroll 16

@@ -59,10 +59,14 @@ inline __m512 loadPair (const float* left, const float* right) noexcept
     return _mm512_castpd_ps (_mm512_mask_broadcast_f64x4 (low, (__mmask8) 0xf0, _mm256_castps_pd (_mm256_loadu_ps (right))));
 }
 
+// The upper half goes from the register straight to memory: that store
+// needs no shuffle port, where taking the half out first would. GCC 12 makes
+// this form only from the plain intrinsics, which trip its uninitialised-value
+// warning, so it is written out.
 inline void storePair (float* left, float* right, __m512 v) noexcept
 {
     _mm256_storeu_ps (left, _mm256_castpd_ps (_mm512_maskz_extractf64x4_pd ((__mmask8) 0xf, _mm512_castps_pd (v), 0)));
-    _mm256_storeu_ps (right, _mm256_castpd_ps (_mm512_maskz_extractf64x4_pd ((__mmask8) 0xf, _mm512_castps_pd (v), 1)));
+    asm volatile ("vextractf64x4 $1, %1, %0" : "=m"(*reinterpret_cast<__m256_u*> (right)) : "v"(v));
 }
 
 // The set-up below uses blends, masked loads and two-source permutes: the
