@@ -3,6 +3,7 @@
 #include "BenchmarkSignals.h"
 #include "BenchmarkSummary.h"
 #include "Kr9Channel.h"
+#include "kernels/Kr9PairAccess512.h"
 
 #include <immintrin.h>
 
@@ -186,14 +187,10 @@ __attribute__ ((target ("avx512f"))) void chainedTrafficAvx512 (TrafficLines& li
             {
                 float* left = at[c] + 8 * g;
                 float* right = at[rightLines + c] + 8 * g;
-                // Read and written as the engine reads and writes a pair. The
-                // zero-masked extract with every lane kept is the plain one,
-                // which trips GCC 12's uninitialised-value warning.
-                const __m512d low = _mm512_castps_pd (_mm512_castps256_ps512 (_mm256_loadu_ps (left)));
-                const __m512 read = _mm512_castpd_ps (_mm512_mask_broadcast_f64x4 (low, 0xf0, _mm256_castps_pd (_mm256_loadu_ps (right))));
+                // Read and written by the engine's own pair accessors.
+                const __m512 read = pair512::loadPair (left, right);
                 state = _mm512_add_ps (_mm512_mul_ps (read, oneMinusDamping), _mm512_mul_ps (state, damping));
-                _mm256_storeu_ps (left, _mm256_castpd_ps (_mm512_maskz_extractf64x4_pd (0xf, _mm512_castps_pd (state), 0)));
-                asm volatile ("vextractf64x4 $1, %1, %0" : "=m"(*reinterpret_cast<__m256_u*> (right)) : "v"(state));
+                pair512::storePair (left, right, state);
             }
             for (int a = Kr9Channel::numCombs; a < Kr9Channel::numLines; ++a)
                 for (float* line : { at[a] + 8 * g, at[rightLines + a] + 8 * g })

@@ -6,6 +6,7 @@
 // the order the transposes below produce. Each comb still runs its own
 // recurrence in its own lane, and the sums and all-passes run along time,
 // the left channel's samples in the low half and the right's in the high.
+#include "Kr9PairAccess512.h"
 #include "Kr9SoftClipLanes.h"
 #include "Kr9StretchKernel.h"
 
@@ -49,25 +50,6 @@ struct ClipLanes
     static M greaterEqual (V a, V b) noexcept { return _mm512_cmp_ps_mask (a, b, _CMP_GE_OQ); }
     static V select (M m, V a, V b) noexcept { return _mm512_mask_blend_ps (m, b, a); }
 };
-
-// The right half comes in by a load that broadcasts into the upper lanes
-// alone: an insert would take the shuffle port, which the transposes keep
-// busy, where the masked broadcast's merge may take either vector port.
-inline __m512 loadPair (const float* left, const float* right) noexcept
-{
-    const __m512d low = _mm512_castps_pd (_mm512_castps256_ps512 (_mm256_loadu_ps (left)));
-    return _mm512_castpd_ps (_mm512_mask_broadcast_f64x4 (low, (__mmask8) 0xf0, _mm256_castps_pd (_mm256_loadu_ps (right))));
-}
-
-// The upper half goes from the register straight to memory: that store
-// needs no shuffle port, where taking the half out first would. GCC 12 makes
-// this form only from the plain intrinsics, which trip its uninitialised-value
-// warning, so it is written out.
-inline void storePair (float* left, float* right, __m512 v) noexcept
-{
-    _mm256_storeu_ps (left, _mm256_castpd_ps (_mm512_maskz_extractf64x4_pd ((__mmask8) 0xf, _mm512_castps_pd (v), 0)));
-    asm volatile ("vextractf64x4 $1, %1, %0" : "=m"(*reinterpret_cast<__m256_u*> (right)) : "v"(v));
-}
 
 // The set-up below uses blends, masked loads and two-source permutes: the
 // plainer inserts and broadcasts trip GCC 12's uninitialised-value warnings
