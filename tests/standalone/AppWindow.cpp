@@ -14,6 +14,42 @@ namespace
 {
 Display* asDisplay (void* d) { return static_cast<Display*> (d); }
 
+// The app's windows are another program's: one may be unmapped or destroyed
+// between two of our requests (the framework replaces a window while it
+// starts, and the app closes its own). Xlib's default handler answers the
+// BadWindow, BadDrawable or BadMatch (an image of a window no longer viewable)
+// that follows by ending this process, so while we look at them those errors
+// only make the request fail; any other still goes to the previous handler.
+class VanishedWindowsIgnored
+{
+public:
+    explicit VanishedWindowsIgnored (Display* d) : display (d)
+    {
+        XSync (display, False);
+        previous = XSetErrorHandler (&handle);
+    }
+
+    ~VanishedWindowsIgnored()
+    {
+        XSync (display, False);
+        XSetErrorHandler (previous);
+    }
+
+    VanishedWindowsIgnored (const VanishedWindowsIgnored&) = delete;
+    VanishedWindowsIgnored& operator= (const VanishedWindowsIgnored&) = delete;
+
+private:
+    static int handle (Display* d, XErrorEvent* error)
+    {
+        if (error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code == BadMatch)
+            return 0;
+        return previous != nullptr ? previous (d, error) : 0;
+    }
+
+    static inline XErrorHandler previous = nullptr;
+    Display* display;
+};
+
 Window findViewableTopLevel (Display* display, const std::string& title)
 {
     Window root = 0, parent = 0;
@@ -63,6 +99,7 @@ AppWindow::~AppWindow()
 
 bool AppWindow::waitFor (const std::string& title, int timeoutMilliseconds)
 {
+    const VanishedWindowsIgnored guard (asDisplay (display));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMilliseconds);
     while (std::chrono::steady_clock::now() < deadline)
     {
@@ -77,6 +114,7 @@ bool AppWindow::waitFor (const std::string& title, int timeoutMilliseconds)
 juce::Image AppWindow::grab()
 {
     auto* d = asDisplay (display);
+    const VanishedWindowsIgnored guard (d);
     XWindowAttributes attributes {};
     if (window == 0 || XGetWindowAttributes (d, window, &attributes) == 0)
         return {};
@@ -107,6 +145,7 @@ juce::Image AppWindow::grab()
 void AppWindow::click (juce::Point<int> where)
 {
     auto* d = asDisplay (display);
+    const VanishedWindowsIgnored guard (d);
     int x = 0, y = 0;
     Window child = 0;
     XTranslateCoordinates (d, window, DefaultRootWindow (d), where.x, where.y, &x, &y, &child);
@@ -119,6 +158,7 @@ void AppWindow::click (juce::Point<int> where)
 void AppWindow::requestClose()
 {
     auto* d = asDisplay (display);
+    const VanishedWindowsIgnored guard (d);
     XEvent event {};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
