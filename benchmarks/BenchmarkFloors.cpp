@@ -17,7 +17,6 @@ namespace kr9bench
 namespace
 {
 constexpr int samplesPerIteration = 512;
-constexpr int channels = 2;
 
 // The values come through an empty asm statement, so that the compiler
 // knows nothing of them and keeps every operation.
@@ -27,53 +26,42 @@ inline void hide (V& v) noexcept
     asm volatile ("" : "+v"(v));
 }
 
-// One step per stereo sample: the sixteen combs' states in 16 / width
-// registers, each a chain of its own, advanced together.
-void chainSse2 (float* out) noexcept
+// A vector of 4, 8 or 16 samples; arithmetic on it compiles to the caller's
+// instruction set.
+typedef float Four __attribute__ ((vector_size (16)));
+typedef float Eight __attribute__ ((vector_size (32)));
+typedef float Sixteen __attribute__ ((vector_size (64)));
+
+// One step per stereo sample: the sixteen combs' states in `registers`
+// vectors, each a chain of its own, advanced together. Always inlined, so
+// that each caller compiles it for its own instruction set.
+template <typename V, std::size_t registers>
+__attribute__ ((always_inline)) inline void advanceChains (float* out) noexcept
 {
-    __m128 input = _mm_set1_ps (0.01f), oneMinusDamping = _mm_set1_ps (0.8f), damping = _mm_set1_ps (0.2f);
+    V input = V {} + 0.01f, oneMinusDamping = V {} + 0.8f, damping = V {} + 0.2f;
     hide (input);
     hide (oneMinusDamping);
     hide (damping);
-    __m128 s[4] = { input, input, input, input };
+    V s[registers];
+    for (auto& chain : s)
+        chain = input;
     for (int n = 0; n < samplesPerIteration; ++n)
         for (auto& chain : s)
-            chain = _mm_add_ps (_mm_mul_ps (input, oneMinusDamping), _mm_mul_ps (chain, damping));
-    for (int i = 0; i < 4; ++i)
-        _mm_storeu_ps (out + 4 * i, s[i]);
+            chain = input * oneMinusDamping + chain * damping;
+    std::memcpy (out, s, sizeof s);
 }
 
-__attribute__ ((target ("avx"))) void chainAvx (float* out) noexcept
-{
-    __m256 input = _mm256_set1_ps (0.01f), oneMinusDamping = _mm256_set1_ps (0.8f), damping = _mm256_set1_ps (0.2f);
-    hide (input);
-    hide (oneMinusDamping);
-    hide (damping);
-    __m256 s[2] = { input, input };
-    for (int n = 0; n < samplesPerIteration; ++n)
-        for (auto& chain : s)
-            chain = _mm256_add_ps (_mm256_mul_ps (input, oneMinusDamping), _mm256_mul_ps (chain, damping));
-    _mm256_storeu_ps (out, s[0]);
-    _mm256_storeu_ps (out + 8, s[1]);
-}
+void chainSse2 (float* out) noexcept { advanceChains<Four, 4> (out); }
 
-__attribute__ ((target ("avx512f"))) void chainAvx512 (float* out) noexcept
-{
-    __m512 input = _mm512_set1_ps (0.01f), oneMinusDamping = _mm512_set1_ps (0.8f), damping = _mm512_set1_ps (0.2f);
-    hide (input);
-    hide (oneMinusDamping);
-    hide (damping);
-    __m512 s = input;
-    for (int n = 0; n < samplesPerIteration; ++n)
-        s = _mm512_add_ps (_mm512_mul_ps (input, oneMinusDamping), _mm512_mul_ps (s, damping));
-    _mm512_storeu_ps (out, s);
-}
+__attribute__ ((target ("avx"))) void chainAvx (float* out) noexcept { advanceChains<Eight, 2> (out); }
+
+__attribute__ ((target ("avx512f"))) void chainAvx512 (float* out) noexcept { advanceChains<Sixteen, 1> (out); }
 
 // Both channels' lines at their real lengths, each with room for a group
 // that runs over its end: the traffic is the engine's, the wrap is not.
 struct TrafficLines
 {
-    static constexpr int count = channels * Kr9Channel::numLines;
+    static constexpr int count = numChannels * Kr9Channel::numLines;
     std::vector<float> storage[count];
     float* starts[count];
     int lengths[count];
@@ -82,7 +70,7 @@ struct TrafficLines
     TrafficLines()
     {
         int i = 0;
-        for (int channel = 0; channel < channels; ++channel)
+        for (int channel = 0; channel < numChannels; ++channel)
         {
             for (int length : Kr9Channel::combReferenceLengths)
                 add (i++, Kr9Channel::delayLength (length, sampleRate, channel));
@@ -121,11 +109,8 @@ struct TrafficLines
     }
 };
 
-// Eight samples, moved as one vector where the caller's instruction set
-// has one that wide and as two otherwise.
-typedef float Eight __attribute__ ((vector_size (32)));
-
-// Eight samples read and written back, at any alignment.
+// Eight samples read and written back, at any alignment: as one vector where
+// the caller's instruction set has one that wide, as two otherwise.
 __attribute__ ((always_inline)) inline void rewrite (float* samples, Eight zero) noexcept
 {
     Eight v;
@@ -282,6 +267,15 @@ __attribute__ ((target ("avx512f"))) void vectorWorkAvx512 (float* out) noexcept
     _mm512_storeu_ps (out, total);
 }
 #undef KR9_AVX512_INLINE
+
+// The floors that follow the AVX-512 kernel's own layout mean nothing under another.
+bool skippedBesideAvx512 (benchmark::State& state)
+{
+    if (Kr9Channel::activeKernel() == Kr9Channel::Kernel::avx512)
+        return false;
+    state.SkipWithError ("measured for the AVX-512 kernel only");
+    return true;
+}
 } // namespace
 
 void recurrenceFloor (benchmark::State& state)
@@ -304,7 +298,7 @@ void recurrenceFloor (benchmark::State& state)
 void lineTrafficFloor (benchmark::State& state)
 {
     TrafficLines lines;
-    std::vector<float> block ((std::size_t) (channels * samplesPerIteration), 0.0f);
+    std::vector<float> block ((std::size_t) (numChannels * samplesPerIteration), 0.0f);
     // The engine's kernels all move a group's eight samples at once except SSE2's.
     const bool wide = Kr9Channel::activeKernel() != Kr9Channel::Kernel::sse2;
     for (auto _ : state)
@@ -321,11 +315,8 @@ void lineTrafficFloor (benchmark::State& state)
 
 void vectorWorkFloor (benchmark::State& state)
 {
-    if (Kr9Channel::activeKernel() != Kr9Channel::Kernel::avx512)
-    {
-        state.SkipWithError ("measured for the AVX-512 kernel only");
+    if (skippedBesideAvx512 (state))
         return;
-    }
     alignas (64) float out[16];
     for (auto _ : state)
     {
@@ -337,13 +328,10 @@ void vectorWorkFloor (benchmark::State& state)
 
 void chainedTrafficFloor (benchmark::State& state)
 {
-    if (Kr9Channel::activeKernel() != Kr9Channel::Kernel::avx512)
-    {
-        state.SkipWithError ("measured for the AVX-512 kernel only");
+    if (skippedBesideAvx512 (state))
         return;
-    }
     TrafficLines lines;
-    std::vector<float> block ((std::size_t) (channels * samplesPerIteration), 0.0f);
+    std::vector<float> block ((std::size_t) (numChannels * samplesPerIteration), 0.0f);
     for (auto _ : state)
     {
         chainedTrafficAvx512 (lines, block.data());

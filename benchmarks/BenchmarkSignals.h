@@ -6,6 +6,7 @@
 namespace kr9bench
 {
 constexpr double sampleRate = 48000.0;
+constexpr int numChannels = 2;
 
 struct Signal
 {

@@ -1,5 +1,7 @@
 #include "BenchmarkSummary.h"
 
+#include "BenchmarkSignals.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -13,8 +15,7 @@ const char* const counterName = "ns_per_channel_sample";
 void setChannelSampleRate (benchmark::State& state, int samplesPerIteration)
 {
     // An inverted rate of (channel-samples x 1e-9) per second reads as nanoseconds each.
-    constexpr int stereo = 2;
-    state.counters[counterName] = benchmark::Counter ((double) stereo * samplesPerIteration * 1.0e-9,
+    state.counters[counterName] = benchmark::Counter ((double) numChannels * samplesPerIteration * 1.0e-9,
                                                       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 

@@ -21,8 +21,8 @@
 namespace
 {
 using kr9bench::setChannelSampleRate;
+using kr9bench::numChannels;
 using kr9bench::Signal;
-constexpr int stereo = 2;
 // Long enough at default controls for the tail to decay to exact zeros.
 constexpr int tailSeconds = 60;
 
@@ -136,11 +136,11 @@ void bundle (benchmark::State& state, const Signal* signal, bool bypassed)
         return;
     }
     auto& plugin = *loaded->instance;
-    kr9host::prepareWithChannels (plugin, stereo, kr9bench::sampleRate, blockSize, false);
+    kr9host::prepareWithChannels (plugin, numChannels, kr9bench::sampleRate, blockSize, false);
     if (bypassed)
         kr9host::setParameter (plugin, "Bypass", 1.0f);
 
-    juce::AudioBuffer<float> buffer (stereo, blockSize);
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
     juce::MidiBuffer midi;
     Cursor cursor { *signal };
     auto process = [&]
