@@ -42,9 +42,14 @@ __attribute__ ((always_inline)) inline void advanceChains (float* out) noexcept
     hide (input);
     hide (oneMinusDamping);
     hide (damping);
+    // Each start hidden on its own: equal chains the compiler can see are
+    // computed once, which would time one register instead of all.
     V s[registers];
     for (auto& chain : s)
+    {
         chain = input;
+        hide (chain);
+    }
     for (int n = 0; n < samplesPerIteration; ++n)
         for (auto& chain : s)
             chain = input * oneMinusDamping + chain * damping;
