@@ -1,6 +1,24 @@
 # Debian's framework has no bundled codecs: whatever compiles the audio file
-# formats links the system's, through this one imported target.
-pkg_check_modules(KR9_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
+# formats links the system's, through this one target. They are linked from
+# their static archives, so that kr9 needs no codec library at run time:
+# libFLAC's soname differs between Debian releases, and one package serves
+# them all.
+pkg_check_modules(KR9_CODECS REQUIRED flac vorbis vorbisenc vorbisfile ogg)
+add_library(kr9_codecs INTERFACE)
+target_include_directories(kr9_codecs SYSTEM INTERFACE ${KR9_CODECS_INCLUDE_DIRS})
+target_compile_options(kr9_codecs INTERFACE ${KR9_CODECS_CFLAGS_OTHER})
+# Each archive before the ones it calls into.
+foreach(codec FLAC vorbisenc vorbisfile vorbis ogg)
+    find_library(KR9_STATIC_${codec} NAMES lib${codec}.a HINTS ${KR9_CODECS_LIBRARY_DIRS} REQUIRED)
+    target_link_libraries(kr9_codecs INTERFACE "${KR9_STATIC_${codec}}")
+endforeach()
+target_link_libraries(kr9_codecs INTERFACE m)
+
+# The project's own warnings: the framework's recommended set, and on JUCE 7
+# the exact float comparisons JUCE 8 adds to it, so both show the same.
+add_library(kr9_warning_flags INTERFACE)
+target_link_libraries(kr9_warning_flags INTERFACE juce::juce_recommended_warning_flags)
+target_compile_options(kr9_warning_flags INTERFACE -Wfloat-equal)
 
 # One static library of JUCE modules with VST3 and LV2 hosting and the audio
 # file formats, compiled once and linked by every host program and hosted
@@ -14,9 +32,9 @@ function(kr9_add_host_juce_library name)
             juce::juce_audio_formats
             juce::juce_gui_basics
         PUBLIC
-            PkgConfig::KR9_CODECS
+            kr9_codecs
             juce::juce_recommended_config_flags
-            juce::juce_recommended_warning_flags)
+            kr9_warning_flags)
     target_compile_definitions(${name}
         PUBLIC
             JUCE_PLUGINHOST_VST3=1

@@ -66,12 +66,6 @@ install(FILES "${kr9_app_man}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPON
 install(FILES packaging/kr9-reverb.desktop DESTINATION "${CMAKE_INSTALL_DATADIR}/applications" COMPONENT app)
 install(FILES packaging/copyright "${kr9_changelog}" DESTINATION "${kr9_doc_dir}" COMPONENT docs)
 
-# Debian's hardening asks for every symbol bound at load time, so that the
-# relocated tables can be made read-only (relro is the linker's default).
-foreach(target KR9Reverb_VST3 KR9Reverb_LV2 KR9Reverb_Standalone kr9)
-    target_link_options(${target} PRIVATE LINKER:-z,now)
-endforeach()
-
 # Everything the package's install rules read, for a build of just that.
 add_custom_target(kr9_package_files)
 add_dependencies(kr9_package_files

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Kr9DelayLine.h"
+#include "Kr9ExactlyEqual.h"
 
 #include <array>
 #include <cstddef>
@@ -91,7 +92,7 @@ private:
     // Bit-compare so that a NaN rate is recomputed rather than matched.
     float smoothingCoefficient (float sampleRate) noexcept
     {
-        return coefficientValid && coefficientRate == sampleRate ? coefficient : updateCoefficient (sampleRate);
+        return coefficientValid && kr9ExactlyEqual (coefficientRate, sampleRate) ? coefficient : updateCoefficient (sampleRate);
     }
     float updateCoefficient (float sampleRate) noexcept;
     float processSample (float x, float decay, float tone, float level, float coefficient) noexcept;

@@ -1,6 +1,7 @@
 #pragma once
 
 // Step: the smoothed controls for the samples of one run.
+#include "Kr9ExactlyEqual.h"
 #include "block/Kr9BlockAccess.h"
 
 #include <algorithm>
@@ -32,9 +33,9 @@ inline bool isSettled (Kr9Channel& ch, const Targets& t, float a) noexcept
     const float decay = Kr9BlockAccess::smoothedDecay (ch);
     const float tone = Kr9BlockAccess::smoothedTone (ch);
     const float level = Kr9BlockAccess::smoothedLevel (ch);
-    return (t.decay - decay) * a + decay == decay
-        && (t.tone - tone) * a + tone == tone
-        && (t.level - level) * a + level == level;
+    return kr9ExactlyEqual ((t.decay - decay) * a + decay, decay)
+        && kr9ExactlyEqual ((t.tone - tone) * a + tone, tone)
+        && kr9ExactlyEqual ((t.level - level) * a + level, level);
 }
 
 inline void storeControls (Kr9Channel& ch, RunControls& c, int i) noexcept

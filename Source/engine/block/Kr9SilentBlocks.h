@@ -4,6 +4,7 @@
 // gives +0 out, whatever the controls do within their range; then only the
 // positions and smoothers need to move on, exactly as processing it would
 // move them.
+#include "Kr9ExactlyEqual.h"
 #include "block/Kr9BlockAccess.h"
 #include "block/Kr9KernelChoice.h"
 #include "block/Kr9RunControls.h"
@@ -65,7 +66,7 @@ inline void glideWithoutStoring (Kr9Channel& ch, int n, const Targets& t, float 
         const float d = (t.decay - decay) * a + decay;
         const float o = (t.tone - tone) * a + tone;
         const float l = (t.level - level) * a + level;
-        if (d == decay && o == tone && l == level)
+        if (kr9ExactlyEqual (d, decay) && kr9ExactlyEqual (o, tone) && kr9ExactlyEqual (l, level))
             return;
         decay = d;
         tone = o;
