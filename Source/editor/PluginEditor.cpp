@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 
 #include "Palette.h"
+#include "PedalFont.h"
 
 Kr9Editor::Kr9Editor (Kr9Processor& p)
     : AudioProcessorEditor (p), processorRef (p)
@@ -105,25 +106,25 @@ void Kr9Editor::paint (juce::Graphics& g)
     drawScrew (g, w - 22.0f, h - 22.0f, 2.8f);
 
     g.setColour (Palette::ink);
-    g.setFont (juce::Font (14.0f, juce::Font::bold));
+    g.setFont (pedalFont (14.0f, juce::Font::bold));
     g.drawText ("Q U E L M A R   P E D A L S", juce::Rectangle<int> (0, 16, width, 20), juce::Justification::centred, false);
 
-    g.setFont (juce::Font (30.0f, juce::Font::bold));
+    g.setFont (pedalFont (30.0f, juce::Font::bold));
     g.drawText ("KR-9", juce::Rectangle<int> (0, 38, width, 36), juce::Justification::centred, false);
 
     g.setColour (Palette::inkSub);
-    g.setFont (juce::Font (11.0f, juce::Font::bold));
+    g.setFont (pedalFont (11.0f, juce::Font::bold));
     g.drawText ("R E V E R B", juce::Rectangle<int> (0, 76, width, 16), juce::Justification::centred, false);
 
     drawLed (g, ! bypassed);
 
     g.setColour (Palette::ink.withAlpha (0.75f));
-    g.setFont (juce::Font (8.5f, juce::Font::bold));
+    g.setFont (pedalFont (8.5f, juce::Font::bold));
     g.drawText (bypassed ? "BYPASS" : "ON", juce::Rectangle<int> (width / 2 + 18, 102, 60, 12),
                 juce::Justification::centredLeft, false);
 
     g.setColour (Palette::ink);
-    g.setFont (juce::Font (11.0f, juce::Font::bold));
+    g.setFont (pedalFont (11.0f, juce::Font::bold));
     g.drawText ("DECAY", juce::Rectangle<int> (24, 122, 76, 14), juce::Justification::centred, false);
     g.drawText ("TONE", juce::Rectangle<int> (102, 122, 76, 14), juce::Justification::centred, false);
     g.drawText ("LEVEL", juce::Rectangle<int> (180, 122, 76, 14), juce::Justification::centred, false);
@@ -131,10 +132,10 @@ void Kr9Editor::paint (juce::Graphics& g)
     drawFootswitch (g, bypassed);
 
     g.setColour (Palette::ink.withAlpha (0.65f));
-    g.setFont (juce::Font (9.0f, juce::Font::bold));
+    g.setFont (pedalFont (9.0f, juce::Font::bold));
     g.drawText ("T R U E   B Y P A S S", juce::Rectangle<int> (0, 360, width, 12), juce::Justification::centred, false);
 
     g.setColour (Palette::ink.withAlpha (0.45f));
-    g.setFont (juce::Font (8.5f, juce::Font::plain));
+    g.setFont (pedalFont (8.5f, juce::Font::plain));
     g.drawText ("Quelmar Pedals KR-9 Reverb", juce::Rectangle<int> (0, 378, width, 12), juce::Justification::centred, false);
 }

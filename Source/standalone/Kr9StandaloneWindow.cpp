@@ -19,7 +19,7 @@ Kr9StandaloneWindow::~Kr9StandaloneWindow()
     getDeviceManager().removeChangeListener (this);
 }
 
-juce::BorderSize<int> Kr9StandaloneWindow::getContentComponentBorder()
+juce::BorderSize<int> Kr9StandaloneWindow::getContentComponentBorder() KR9_BORDER_QUERY_CONST
 {
     auto border = StandaloneFilterWindow::getContentComponentBorder();
     if (notice.isVisible())

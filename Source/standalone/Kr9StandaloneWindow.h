@@ -3,6 +3,13 @@
 #include "NoAudioDeviceNotice.h"
 #include "StandaloneIncludes.h"
 
+// JUCE 8 made the window's border query const.
+#if JUCE_MAJOR_VERSION >= 8
+ #define KR9_BORDER_QUERY_CONST const
+#else
+ #define KR9_BORDER_QUERY_CONST
+#endif
+
 // The framework's standalone window (pedal, options menu with the audio
 // settings, input muted against feedback until the player unmutes it), plus a
 // notice under the pedal while no audio device is open. A device that goes
@@ -16,7 +23,7 @@ public:
     Kr9StandaloneWindow (const juce::String& title, juce::PropertySet* settings);
     ~Kr9StandaloneWindow() override;
 
-    juce::BorderSize<int> getContentComponentBorder() override;
+    juce::BorderSize<int> getContentComponentBorder() KR9_BORDER_QUERY_CONST override;
     void resized() override;
 
     // Quits the way a signal does: an open settings dialog has to be gone

@@ -4,7 +4,11 @@
 // to be declared before them.
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
-#include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
+#if JUCE_MAJOR_VERSION >= 8
+ #include <juce_audio_plugin_client/detail/juce_CreatePluginFilter.h>
+#else
+ #include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
+#endif
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
