@@ -1,3 +1,4 @@
+#include "Kr9ExactlyEqual.h"
 #include "LiteralModel.h"
 #include "PluginProcessor.h"
 #include "TestSignals.h"
@@ -371,8 +372,8 @@ TEST (GoldenModelTest, IdleStretchesThenSoundMatchTheLiteralModel)
             for (int n = 0; n < length; ++n)
             {
                 const float silence = phase.negativeZeros && n % 3 == 0 ? -0.0f : 0.0f;
-                l[(size_t) n] = phase.gain == 0.0f ? silence : l[(size_t) n] * phase.gain;
-                r[(size_t) n] = phase.gain == 0.0f ? silence : r[(size_t) n] * phase.gain;
+                l[(size_t) n] = kr9ExactlyEqual (phase.gain, 0.0f) ? silence : l[(size_t) n] * phase.gain;
+                r[(size_t) n] = kr9ExactlyEqual (phase.gain, 0.0f) ? silence : r[(size_t) n] * phase.gain;
             }
             auto expectedL = l, expectedR = r;
             const auto& c = phase.controls;

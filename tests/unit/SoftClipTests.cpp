@@ -1,6 +1,7 @@
 // Each kernel's vector clipper against the scalar one, over every float that
 // can tell them apart.
 #include "Kr9Channel.h"
+#include "Kr9ExactlyEqual.h"
 #include "kernels/Kr9StretchKernel.h"
 
 #include <gtest/gtest.h>
@@ -101,11 +102,11 @@ float compareRange (std::uint32_t first, std::uint32_t last, std::uint32_t sign)
 
         for (std::uint32_t i = 0; i < chunk; ++i)
         {
-            const bool atOne = std::abs (expected[i]) == 1.0f;
-            if (atOne && firstAtOne == 0.0f)
+            const bool atOne = kr9ExactlyEqual (std::abs (expected[i]), 1.0f);
+            if (atOne && kr9ExactlyEqual (firstAtOne, 0.0f))
                 firstAtOne = std::abs (input[i]);
             // Once exactly 1, it stays 1.
-            if (! atOne && firstAtOne != 0.0f)
+            if (! atOne && ! kr9ExactlyEqual (firstAtOne, 0.0f))
             {
                 ADD_FAILURE() << "clip(" << input[i] << ") = " << expected[i] << " after reaching 1 at " << firstAtOne;
                 return firstAtOne;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Kr9ExactlyEqual.h"
 #include "PluginProcessor.h"
 #include "StateStore.h"
 #include "StateTextCheck.h"
@@ -56,7 +57,7 @@ inline std::string checkLegal (const std::array<float, 4>& v)
         if (! std::isfinite (v[i]) || v[i] < 0.0f || v[i] > 1.0f || std::abs (steps - std::round (steps)) > 0.01f)
             return "illegal value: " + describe (v);
     }
-    if (v[3] != 0.0f && v[3] != 1.0f)
+    if (! kr9ExactlyEqual (v[3], 0.0f) && ! kr9ExactlyEqual (v[3], 1.0f))
         return "illegal bypass: " + describe (v);
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "Decoders.h"
 #include "Failing.h"
+#include "Kr9ExactlyEqual.h"
 
 #include <cmath>
 
@@ -15,7 +16,7 @@ void checkLayout (const AudioInput& input, const juce::String& shownName)
         fail (shownName + " has " + juce::String (input.numChannels) + " channels; kr9 renders mono or stereo files only");
 
     if (! (input.sampleRate >= lowestSampleRate && input.sampleRate <= highestSampleRate))
-        fail (shownName + " has an unusable sample rate (" + (input.sampleRate == std::floor (input.sampleRate) ? juce::String ((juce::int64) input.sampleRate) : juce::String (input.sampleRate, 3))
+        fail (shownName + " has an unusable sample rate (" + (kr9ExactlyEqual (input.sampleRate, std::floor (input.sampleRate)) ? juce::String ((juce::int64) input.sampleRate) : juce::String (input.sampleRate, 3))
               + " Hz)");
 }
 

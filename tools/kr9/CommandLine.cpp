@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "HelpFormatter.h"
+#include "Kr9ExactlyEqual.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -74,7 +75,7 @@ void addSettings (CLI::App& command, Options& options)
     command.add_option_function<double> ("--block", [&options] (const double& block) { options.blockSize = (int) block; },
                                          "Samples per processing block, 1..65536 (default 512).")
         ->type_name ("N")
-        ->transform (number ([] (double block) { return block == std::floor (block) && within (block, 1, 65536); },
+        ->transform (number ([] (double block) { return kr9ExactlyEqual (block, std::floor (block)) && within (block, 1, 65536); },
                          "a whole number from 1 to 65536"));
 
     const auto seconds = number ([] (double value) { return within (value, 0.0, 3600.0); }, "'auto' or seconds from 0 to 3600");

@@ -1,5 +1,6 @@
 #include "Decoders.h"
 
+#include "Kr9ExactlyEqual.h"
 #include "StallGuard.h"
 
 #include <FLAC/stream_decoder.h>
@@ -106,7 +107,7 @@ private:
 
         // kr9 renders the layout it checked at the start; a stream that
         // changes it half-way is damaged.
-        if ((int) header.channels != me.numChannels || (header.sample_rate != 0 && (double) header.sample_rate != me.sampleRate))
+        if ((int) header.channels != me.numChannels || (header.sample_rate != 0 && ! kr9ExactlyEqual ((double) header.sample_rate, me.sampleRate)))
         {
             me.problem = "changes its channel count or rate part-way through; the file is damaged";
             return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;

@@ -1,5 +1,6 @@
 #include "Decoders.h"
 
+#include "Kr9ExactlyEqual.h"
 #include "StallGuard.h"
 
 #include <vorbis/vorbisfile.h>
@@ -66,7 +67,7 @@ public:
 
             const auto* info = ov_info (&file, section);
 
-            if (info == nullptr || info->channels != numChannels || (double) info->rate != sampleRate)
+            if (info == nullptr || info->channels != numChannels || ! kr9ExactlyEqual ((double) info->rate, sampleRate))
                 throw Failure ((name + " changes its channel count or rate part-way through; kr9 renders one layout per file").toStdString());
 
             for (int ch = 0; ch < numChannels; ++ch)
