@@ -1,7 +1,19 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the tools need.
+# Installs every Debian package the build, the tests and the tools need, on
+# Debian 12 (bookworm) or 13 (trixie): the names are the same on both.
 # Idempotent: packages already present are left as they are.
 set -euo pipefail
+
+# Another release (or a derivative) may lack or rename a package: say what was
+# found before apt-get has the chance to fail on a name with no hint.
+release=unknown
+if [ -r /etc/os-release ]; then
+  release=$(. /etc/os-release && echo "${ID:-unknown} ${VERSION_ID:-}")
+fi
+case "$release" in
+  "debian 12" | "debian 13") ;;
+  *) echo "install-deps: found '${release% }', not Debian 12 or 13; trying the Debian package names, which may differ there" >&2 ;;
+esac
 
 packages=(
   build-essential cmake ninja-build pkg-config ccache git
@@ -16,7 +28,8 @@ packages=(
   xvfb xauth x11-utils x11-xserver-utils libxtst-dev
   fonts-dejavu-core fontconfig
   dpkg-dev lintian help2man
-  clang libclang-rt-14-dev
+  clang libclang-rt-dev
+  debootstrap
 )
 
 missing=()
