@@ -5,6 +5,9 @@
 #include "Kr9StandaloneWindow.h"
 #include "QuitSignals.h"
 
+#include <iostream>
+#include <optional>
+
 namespace
 {
 class Kr9StandaloneApp : public juce::JUCEApplication
@@ -23,8 +26,17 @@ public:
     const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
     bool moreThanOneInstanceAllowed() override { return true; }
 
-    void initialise (const juce::String&) override
+    void initialise (const juce::String& commandLine) override
     {
+        // Answered on the terminal, with no window, no audio device and no
+        // display needed: how a user or a package check asks what this is.
+        if (const auto exitCode = answerCommandLine (commandLine))
+        {
+            setApplicationReturnValue (*exitCode);
+            quit();
+            return;
+        }
+
         // Before the window, whose audio set-up may take a moment: a signal in
         // that time waits in the pipe until the message loop runs.
         quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
@@ -49,6 +61,37 @@ public:
     }
 
 private:
+    // The exit code when the command line asks something of the terminal (or
+    // is wrong), nothing when the app is to open its window.
+    static std::optional<int> answerCommandLine (const juce::String& commandLine)
+    {
+        const auto arguments = juce::StringArray::fromTokens (commandLine, true);
+
+        if (arguments.isEmpty())
+            return {};
+
+        const auto& first = arguments[0];
+
+        if (first == "--help" || first == "-h")
+        {
+            std::cout << "Usage: kr9-reverb [--help | --version]\n"
+                         "Opens the KR-9 Reverb pedal in a window and plays the audio input through it\n"
+                         "(JACK or ALSA; Options > Audio/MIDI Settings picks the device). The settings\n"
+                         "are kept in ~/.config/KR-9 Reverb.settings.\n"
+                      << std::flush;
+            return 0;
+        }
+
+        if (first == "--version")
+        {
+            std::cout << JucePlugin_Name " " JucePlugin_VersionString "\n" << std::flush;
+            return 0;
+        }
+
+        std::cerr << "kr9-reverb: unknown argument '" << first << "' (see kr9-reverb --help)\n" << std::flush;
+        return 2;
+    }
+
     // An open dialog (the audio settings) refers to the window's audio device,
     // so it is closed, and gone, before the app quits and the window goes.
     void quitOnceDialogsAreClosed()
