@@ -42,7 +42,7 @@ function(kr9_add_host_juce_library name)
             JUCE_WEB_BROWSER=0
             JUCE_USE_CURL=0
             JUCE_STANDALONE_APPLICATION=1
-            JUCE_DISPLAY_SPLASH_SCREEN=0
+            ${KR9_NO_SPLASH_SCREEN}
         INTERFACE
             $<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>)
     target_include_directories(${name} INTERFACE

@@ -1,0 +1,90 @@
+# Clean, minimal Debian systems to install or build in, as a root user would
+# make them with debootstrap. Sourced by the scripts beside it:
+#   kr9_chroot_make SUITE DIR   a fresh minbase SUITE (bookworm, trixie) in DIR,
+#                               with /proc, /sys and /dev mounted and the
+#                               host's resolver copied in
+#   kr9_chroot_run DIR CMD...   runs CMD as root inside, in a login-like
+#                               environment (HOME=/root, a sane PATH)
+#   kr9_chroot_remove DIR       unmounts and deletes it
+# The base systems are made once from Debian's package registry and kept as
+# tarballs in $KR9_CHROOT_CACHE (default /var/cache/kr9-reverb/chroots), so
+# a later run only unpacks one; delete a tarball to have it made anew.
+
+KR9_CHROOT_CACHE=${KR9_CHROOT_CACHE:-/var/cache/kr9-reverb/chroots}
+
+kr9_chroot_fail() {
+    echo "chroot: $*" >&2
+    return 1
+}
+
+kr9_chroot_require_root() {
+    [ "$(id -u)" -eq 0 ] || kr9_chroot_fail "needs root (debootstrap, chroot and mount do)"
+    command -v debootstrap >/dev/null || kr9_chroot_fail "needs debootstrap (apt-get install debootstrap)"
+}
+
+# The base tarball of SUITE, made when missing.
+kr9_chroot_base() {
+    local suite=$1 tarball="$KR9_CHROOT_CACHE/$1.tar"
+    if [ ! -s "$tarball" ]; then
+        mkdir -p "$KR9_CHROOT_CACHE"
+        local scratch
+        scratch=$(mktemp -d "$KR9_CHROOT_CACHE/.$suite.XXXXXX")
+        echo "chroot: making a minimal Debian $suite (once; kept in $tarball)" >&2
+        if ! debootstrap --variant=minbase "$suite" "$scratch/root" >"$scratch/debootstrap.log" 2>&1; then
+            local reason
+            reason=$(grep -E '^(E|W):' "$scratch/debootstrap.log" | head -n 2 | tr '\n' ' ')
+            rm -rf "$scratch"
+            kr9_chroot_fail "debootstrap $suite failed, the package registry may be out of reach: ${reason:-see the debootstrap log}"
+            return 1
+        fi
+        tar -C "$scratch/root" -cf "$scratch/base.tar" . && mv "$scratch/base.tar" "$tarball"
+        rm -rf "$scratch"
+    fi
+    echo "$tarball"
+}
+
+kr9_chroot_make() {
+    local suite=$1 dir=$2 tarball
+    kr9_chroot_require_root || return 1
+    tarball=$(kr9_chroot_base "$suite") || return 1
+    mkdir -p "$dir"
+    tar -C "$dir" -xf "$tarball" || kr9_chroot_fail "cannot unpack $tarball" || return 1
+    mount -t proc proc "$dir/proc"
+    mount -t sysfs sysfs "$dir/sys"
+    # The host's devices, /dev/pts and /dev/shm included; as a slave, so that
+    # unmounting them here never reaches the host's.
+    mount --rbind /dev "$dir/dev"
+    mount --make-rslave "$dir/dev"
+    cp -L /etc/resolv.conf "$dir/etc/resolv.conf" 2>/dev/null || true
+    # Services must not start inside while packages install.
+    printf '#!/bin/sh\nexit 101\n' >"$dir/usr/sbin/policy-rc.d"
+    chmod 755 "$dir/usr/sbin/policy-rc.d"
+}
+
+kr9_chroot_run() {
+    local dir=$1
+    shift
+    chroot "$dir" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" \
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        DEBIAN_FRONTEND=noninteractive ${CI:+CI=$CI} "$@"
+}
+
+# apt-get update inside, failing with one line when the registry is out of reach.
+kr9_chroot_apt_update() {
+    local dir=$1 log
+    log=$(kr9_chroot_run "$dir" apt-get update 2>&1)
+    if [ $? -ne 0 ] || grep -qE '^(W|E): (Failed to fetch|Some index files failed)' <<<"$log"; then
+        kr9_chroot_fail "cannot reach Debian's package registry from the chroot: $(grep -E '^(W|E):' <<<"$log" | head -n 1)"
+        return 1
+    fi
+}
+
+kr9_chroot_remove() {
+    local dir=$1 mount
+    [ -d "$dir" ] || return 0
+    # Innermost first.
+    for mount in $(awk -v d="$(realpath "$dir")" '$2 == d || index($2, d "/") == 1 { print $2 }' /proc/mounts | sort -r); do
+        umount -l "$mount" 2>/dev/null || true
+    done
+    rm -rf --one-file-system "$dir"
+}
