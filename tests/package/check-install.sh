@@ -46,7 +46,7 @@ while IFS= read -r path; do
   [ -z "$missing" ] || fail "$path misses libraries: $missing"
 done < <(inside dpkg -L kr9-reverb)
 
-version=$(inside kr9 --version 2>&1) || fail "kr9 --version: $version"
+version=$(inside kr9 --version 2>"$root/tmp/version.err") || fail "kr9 --version: $(cat "$root/tmp/version.err")"
 inside kr9-reverb --version >/dev/null 2>&1 || fail "kr9-reverb --version did not run"
 inside kr9-reverb --help | grep -q "^Usage: kr9-reverb" || fail "kr9-reverb --help printed no usage"
 inside lv2ls | grep -qx "https://quelmar-pedals.com/plugins/kr9-reverb" || fail "lv2ls does not list the plug-in"
