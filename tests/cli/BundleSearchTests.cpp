@@ -4,7 +4,10 @@
 
 #include "CliFixture.h"
 
+#include "../common/PlantedCopies.h"
+
 #include <algorithm>
+#include <sstream>
 
 namespace kr9clitest
 {
@@ -19,6 +22,20 @@ void copyBundle (const std::string& from, const juce::File& to)
     ASSERT_TRUE (to.getParentDirectory().createDirectory());
     ASSERT_TRUE (juce::File (from).copyDirectoryTo (to));
 }
+
+// Older-looking copies of both built bundles planted in `home`'s ~/.vst3 and
+// ~/.lv2, and the environment that puts that ~/.lv2 on LV2_PATH ahead of the
+// build tree's folder.
+std::map<std::string, std::string> homeWithPlantedCopies (const juce::File& home)
+{
+    EXPECT_NE (kr9test::plantOlderLookingCopy (juce::File (KR9_BUNDLE_PATH), home.getChildFile (".vst3")), juce::File());
+    EXPECT_NE (kr9test::plantOlderLookingCopy (juce::File (KR9_LV2_BUNDLE_PATH), home.getChildFile (".lv2")), juce::File());
+    return { { "HOME", home.getFullPathName().toStdString() },
+             { "LV2_PATH", home.getChildFile (".lv2").getFullPathName().toStdString() + ":"
+                               + juce::File (KR9_LV2_BUNDLE_PATH).getParentDirectory().getFullPathName().toStdString() } };
+}
+
+std::string firstLine (const std::string& text) { return text.substr (0, text.find ('\n')); }
 
 void expectOneFailureLine (const RunResult& run, const std::string& message)
 {
@@ -109,7 +126,7 @@ TEST_P (SameThroughLv2, OutputEqualsTheVst3Output)
             arguments.push_back (argument[0] == '@' ? path (argument.substr (1)) : argument);
         arguments.insert (arguments.end(), { "--plugin", bundles[format] });
 
-        const auto run = runKr9 (arguments, { { "HOME", path ("") } });
+        const auto run = runKr9 (arguments, homeWithPlantedCopies (file ("home")));
         ASSERT_EQ (run.exitCode, 0) << bundles[format] << ": " << run.err;
 
         for (const auto& name : c.outputs)
@@ -168,6 +185,13 @@ void brokenLv2Binary (const juce::File& bundle)
     for (const auto& entry : juce::RangedDirectoryIterator (bundle, false, "*.so"))
         entry.getFile().replaceWithText ("not a shared library");
 }
+// The real bundle, its URI changed in its description: a plug-in of another URI.
+void anotherUri (const juce::File& bundle)
+{
+    juce::File (KR9_LV2_BUNDLE_PATH).copyDirectoryTo (bundle);
+    for (const auto& entry : juce::RangedDirectoryIterator (bundle, false, "*.ttl"))
+        entry.getFile().replaceWithText (entry.getFile().loadFileAsString().replace (KR9_LV2_URI, "urn:kr9test:another"));
+}
 void brokenVst3Binary (const juce::File& bundle)
 {
     juce::File (KR9_BUNDLE_PATH).copyDirectoryTo (bundle);
@@ -181,6 +205,7 @@ const BrokenCase brokenCases[] {
     { "Lv2ThatIsAFile", "file.lv2", plainFile, "cannot load the plug-in: not an LV2 bundle (not a folder)" },
     { "GarbledLv2Manifest", "garbled.lv2", garbledManifest, "cannot load the plug-in: no LV2 plug-in could be read from" },
     { "BrokenLv2Binary", "broken.lv2", brokenLv2Binary, "cannot load the plug-in: " }, // names the bundle, then the framework's reason
+    { "Lv2OfAnotherUri", "other.lv2", anotherUri, "holds the plug-in <urn:kr9test:another>, not the KR-9 Reverb (<" KR9_LV2_URI ">)" },
     { "EmptyVst3", "empty.vst3", emptyFolder, "cannot load the plug-in: not a loadable VST3 bundle" },
     { "BrokenVst3Binary", "broken.vst3", brokenVst3Binary, "cannot load the plug-in: not a loadable VST3 bundle" },
 };
@@ -206,18 +231,73 @@ TEST_P (BrokenBundle, GivesOneLineAndExitsWithOne)
 INSTANTIATE_TEST_SUITE_P (Cases, BrokenBundle, ::testing::ValuesIn (brokenCases),
                           [] (const auto& testCase) { return std::string (testCase.param.name); });
 
-// An LV2 host keeps the first bundle it finds for a URI, and the standard
-// places come first: a second copy given by path would silently not be the
-// one that runs, so it is refused.
-TEST_F (InstalledBundle, AnLv2BundleShadowedByAnInstalledOneIsRefused)
+// Copies installed where hosts look (for LV2 a newer-numbered one, which an
+// LV2 host prefers) change nothing for the bundle named; named themselves,
+// they are what is loaded.
+TEST_F (InstalledBundle, PlantedCopiesChangeNothingForTheBundleNamed)
 {
-    const auto installed = file (".lv2/KR-9 Reverb.lv2");
-    copyBundle (builtLv2Bundle(), installed);
-    expectOneFailureLine (runKr9 ({ "info", builtLv2Bundle() }, { { "HOME", path ("") } }),
-                          "has the LV2 URI of " + installed.getFullPathName().toStdString() + ", which hosts load instead");
+    const auto environment = homeWithPlantedCopies (file ("home"));
+    const auto vst3 = runKr9 ({ "info", builtBundle() }, environment);
+    const auto lv2 = runKr9 ({ "info", builtLv2Bundle() }, environment);
+    ASSERT_EQ (vst3.exitCode, 0) << vst3.err;
+    ASSERT_EQ (lv2.exitCode, 0) << lv2.err;
+    EXPECT_EQ (firstLine (lv2.out), firstLine (vst3.out)); // "KR-9 Reverb <version> by ...", the build's version
+    EXPECT_EQ (firstLine (lv2.out).find (kr9test::plantedVersion().toStdString()), std::string::npos) << lv2.out;
+    EXPECT_TRUE (contains (lv2.out, "bundle     " + juce::File (builtLv2Bundle()).getFullPathName().toStdString() + "\n")) << lv2.out;
 
-    // The installed one itself loads.
-    const auto run = runKr9 ({ "info", installed.getFullPathName().toStdString() }, { { "HOME", path ("") } });
-    EXPECT_EQ (run.exitCode, 0) << run.err;
+    for (const char* planted : { "home/.lv2/KR-9 Reverb.lv2", "home/.vst3/KR-9 Reverb.vst3" })
+    {
+        SCOPED_TRACE (planted);
+        const auto run = runKr9 ({ "info", path (planted) }, environment);
+        expectOneFailureLine (run, "cannot load the plug-in: ");
+        EXPECT_TRUE (contains (run.err, path (planted))) << run.err;
+    }
+}
+
+namespace
+{
+// The listing's line for `bundle`, split into its words before the path.
+std::vector<std::string> listedAs (const std::string& out, const std::string& bundle)
+{
+    const auto listing = out.find ("installed copies");
+    std::istringstream lines (listing == std::string::npos ? std::string() : out.substr (listing));
+    for (std::string line; std::getline (lines, line);)
+        if (line.size() > bundle.size() && line.compare (line.size() - bundle.size(), bundle.size(), bundle) == 0)
+        {
+            std::istringstream words (line.substr (0, line.size() - bundle.size()));
+            std::vector<std::string> fields;
+            for (std::string word; words >> word;)
+                fields.push_back (word);
+            return fields;
+        }
+    return {};
+}
+} // namespace
+
+TEST_F (InstalledBundle, InfoListsEveryCopyWithItsVersionAndTheOneHostsLoad)
+{
+    const auto home = file ("home");
+    copyBundle (builtBundle(), home.getChildFile (".vst3/KR-9 Reverb.vst3"));
+    auto environment = homeWithPlantedCopies (file ("planted"));
+    environment["HOME"] = home.getFullPathName().toStdString();
+    const auto plantedLv2 = path ("planted/.lv2/KR-9 Reverb.lv2");
+
+    const auto run = runKr9 ({ "info" }, environment);
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    const auto title = firstLine (run.out); // "KR-9 Reverb <version> by Quelmar Pedals"
+    const auto version = title.substr (12, title.find (" by ") - 12);
+    const auto planted = kr9test::plantedVersion().toStdString();
+
+    EXPECT_TRUE (contains (run.out, "\ninstalled copies (* the one hosts load):\n")) << run.out;
+    EXPECT_EQ (listedAs (run.out, home.getChildFile (".vst3/KR-9 Reverb.vst3").getFullPathName().toStdString()),
+               (std::vector<std::string> { "*", "VST3", version })) << run.out;
+    // LV2 hosts keep the higher lv2:minorVersion: the planted copy's 9.
+    EXPECT_EQ (listedAs (run.out, plantedLv2), (std::vector<std::string> { "*", "LV2", planted })) << run.out;
+    EXPECT_EQ (listedAs (run.out, juce::File (builtLv2Bundle()).getFullPathName().toStdString()),
+               (std::vector<std::string> { "LV2", version })) << run.out;
+    EXPECT_TRUE (contains (run.out, "\nmore than one LV2 copy: remove all but the one you want hosts to load\n")) << run.out;
+
+    // Named, a bundle is described without the listing.
+    EXPECT_FALSE (contains (runKr9 ({ "info", builtLv2Bundle() }, environment).out, "installed copies"));
 }
 } // namespace kr9clitest

@@ -4,8 +4,13 @@
 
 #include "../common/ControlValues.h"
 #include "Lv2HostedFixture.h"
+#include "../common/PlantedCopies.h"
 #include "../common/StereoSignals.h"
+#include "../common/UniqueDirectory.h"
 
+#include <Lv2Bundle.h>
+
+#include <cstdlib>
 #include <ostream>
 
 using namespace kr9lv2test;
@@ -118,6 +123,52 @@ INSTANTIATE_TEST_SUITE_P (Cases, Lv2HostedRender,
         RenderCase { "NoiseExtremes", true, 64, 1.0f, 0.0f, 1.0f, 0.0f },
         RenderCase { "NoisePedalBypass", true, 512, 0.85f, 0.2f, 0.9f, 1.0f }),
     [] (const auto& entry) { return std::string (entry.param.name); });
+
+namespace
+{
+// HOME set to a scratch folder while it lives; the folder is removed after.
+struct ScratchHome
+{
+    ScratchHome() : folder (makeUniqueDirectory ("kr9-lv2-home")), saved (std::getenv ("HOME") != nullptr ? std::getenv ("HOME") : "")
+    {
+        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+    ~ScratchHome()
+    {
+        ::setenv ("HOME", saved.c_str(), 1);
+        folder.deleteRecursively();
+    }
+    const juce::File folder;
+    const std::string saved;
+};
+} // namespace
+
+// The framework's LV2 world searches ~/.lv2 first, and an LV2 host keeps the
+// bundle of a URI with the highest version: a planted copy there would run
+// instead of the bundle named, unless the world holds the named bundle alone.
+TEST (Lv2HostedInstalledCopy, TheNamedBundleRunsAndThePlantedOneOnlyWhenNamed)
+{
+    const ScratchHome home;
+    ASSERT_NE (home.folder, juce::File());
+    const auto planted = plantOlderLookingCopy (builtLv2Bundle(), home.folder.getChildFile (".lv2"));
+    ASSERT_NE (planted, juce::File());
+    ASSERT_EQ (kr9host::readLv2BundleVersion (planted).revision, plantedVersion());
+
+    const RenderCase defaults { "ImpulseDefaults", false, 512, 0.5f, 0.6f, 0.5f, 0.0f };
+    const auto input = stereoImpulse (22050);
+    const auto lv2 = renderBundle (builtLv2Bundle(), defaults, input, 44100.0);
+    EXPECT_EQ (firstDifference (lv2, renderBundle (builtVst3Bundle(), defaults, input, 44100.0)), "");
+
+    auto loaded = loadBuilt (builtLv2Bundle());
+    ASSERT_NE (loaded, nullptr);
+    EXPECT_EQ (loaded->description.version, kr9host::readLv2BundleVersion (builtLv2Bundle()).revision);
+    EXPECT_NE (loaded->description.version, plantedVersion());
+
+    // Named, the planted copy is the one loaded: its binary fails.
+    juce::String error;
+    EXPECT_EQ (kr9host::loadBundle (planted, 44100.0, 512, error), nullptr);
+    EXPECT_TRUE (error.startsWith (planted.getFullPathName() + ": ")) << error;
+}
 
 TEST (Lv2HostedState, SavedByTheHostRestoresTheSameValues)
 {

@@ -1,6 +1,10 @@
 #include "Lv2Bundle.h"
 
+#include "Lv2WorldPath.h"
+
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,27 +17,30 @@ bool declares (const juce::File& bundle, const juce::String& uri)
     return bundle.getChildFile ("manifest.ttl").loadFileAsString().contains ("<" + uri + ">");
 }
 
-bool sameBundle (const juce::File& a, const juce::File& b)
+// The text after `property` in the bundle's Turtle files, from the first file
+// that has it.
+juce::String textAfter (const juce::File& bundle, const juce::String& property)
 {
-    return a.getLinkedTarget() == b.getLinkedTarget();
-}
+    for (const auto& entry : juce::RangedDirectoryIterator (bundle, false, "*.ttl", juce::File::findFiles))
+    {
+        const auto text = entry.getFile().loadFileAsString();
+        const int at = text.indexOf (property);
 
-// The bundle the framework loaded `uri` from when it searched the standard
-// locations, in its own order.
-juce::File standardBundleOf (juce::LV2PluginFormat& format, const juce::String& uri)
-{
-    const auto locations = format.getDefaultLocationsToSearch();
-
-    for (int i = 0; i < locations.getNumPaths(); ++i)
-        for (const auto& entry : juce::RangedDirectoryIterator (locations[i], false, "*", juce::File::findDirectories))
-            if (declares (entry.getFile(), uri))
-                return entry.getFile();
+        if (at >= 0)
+            return text.substring (at + property.length()).trimStart();
+    }
 
     return {};
 }
+
+int integerAfter (const juce::File& bundle, const juce::String& property)
+{
+    const auto text = textAfter (bundle, property);
+    return text.isNotEmpty() && juce::CharacterFunctions::isDigit (text[0]) ? text.getIntValue() : -1;
+}
 } // namespace
 
-juce::String findLv2PluginUri (juce::LV2PluginFormat& format, const juce::File& bundle, juce::String& error)
+std::unique_ptr<PrivateLv2Folder> PrivateLv2Folder::holding (const juce::File& bundle, juce::String& error)
 {
     const auto path = bundle.getFullPathName();
 
@@ -49,31 +56,73 @@ juce::String findLv2PluginUri (juce::LV2PluginFormat& format, const juce::File& 
         return {};
     }
 
-    const ScopedLv2Diagnostics quiet;
-    const auto alreadyKnown = format.searchPathsForPlugins ({}, false, false);
-    const auto all = format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+    // A name no other process can be handed (mkdtemp), since loads run side by side.
+    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    auto pattern = temp.getChildFile ("kr9-lv2-XXXXXX").getFullPathName().toStdString();
+    const bool made = ::mkdtemp (pattern.data()) != nullptr;
+    const juce::File root (pattern);
 
-    for (const auto& uri : all)
+    if (! made || ! bundle.createSymbolicLink (root.getChildFile (bundle.getFileName()), false))
     {
-        if (! declares (bundle, uri))
-            continue;
-
-        if (alreadyKnown.contains (uri))
-        {
-            const auto loaded = standardBundleOf (format, uri);
-
-            if (loaded != juce::File() && ! sameBundle (loaded, bundle))
-            {
-                error = path + " has the LV2 URI of " + loaded.getFullPathName() + ", which hosts load instead; remove one of them";
-                return {};
-            }
-        }
-
-        return uri;
+        if (made)
+            root.deleteRecursively (false);
+        error = "cannot make a private LV2 folder for " + path + " in " + temp.getFullPathName();
+        return {};
     }
 
-    error = "no LV2 plug-in could be read from " + path;
-    return {};
+    return std::unique_ptr<PrivateLv2Folder> (new PrivateLv2Folder (root));
+}
+
+PrivateLv2Folder::~PrivateLv2Folder()
+{
+    // The link only; never what it points to.
+    root.deleteRecursively (false);
+}
+
+Lv2World openLv2World (const PrivateLv2Folder& folder, const juce::File& bundle, juce::String& error)
+{
+    const auto path = bundle.getFullPathName();
+    const ScopedLv2Diagnostics quiet;
+    const ScopedLv2SearchPath only (folder.folder().getFullPathName());
+
+    Lv2World world;
+    world.format = std::make_unique<juce::LV2PluginFormat>();
+    const bool limitedFromTheStart = only.replacements() > 0;
+    const auto found = world.format->searchPathsForPlugins (juce::FileSearchPath (folder.folder().getFullPathName()), false, false);
+
+    // Without the replacement the world would hold the standard locations'
+    // bundles too, and one of them might run instead.
+    if (! limitedFromTheStart || only.replacements() < 2)
+    {
+        world = {};
+        error = "the framework's LV2 hosting could not be limited to " + path;
+        return world;
+    }
+
+    for (const auto& uri : found)
+        if (declares (bundle, uri))
+            world.uris.add (uri);
+
+    if (world.uris.isEmpty())
+    {
+        world = {};
+        error = "no LV2 plug-in could be read from " + path;
+    }
+
+    return world;
+}
+
+Lv2BundleVersion readLv2BundleVersion (const juce::File& bundle)
+{
+    Lv2BundleVersion version;
+    const auto revision = textAfter (bundle, "doap:revision");
+
+    if (revision.startsWithChar ('"'))
+        version.revision = revision.fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\"", false, false);
+
+    version.minor = integerAfter (bundle, "lv2:minorVersion");
+    version.micro = integerAfter (bundle, "lv2:microVersion");
+    return version;
 }
 
 ScopedLv2Diagnostics::ScopedLv2Diagnostics()

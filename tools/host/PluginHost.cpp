@@ -2,6 +2,9 @@
 
 #include "Lv2Bundle.h"
 
+#include <optional>
+#include <utility>
+
 namespace kr9host
 {
 namespace
@@ -24,7 +27,14 @@ std::unique_ptr<LoadedPlugin> instantiate (std::unique_ptr<juce::AudioPluginForm
     return loaded;
 }
 
-std::unique_ptr<LoadedPlugin> loadVst3 (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error)
+bool refused (const DescriptionCheck& check, const juce::PluginDescription& description, juce::String& error)
+{
+    if (check)
+        error = check (description);
+    return error.isNotEmpty();
+}
+
+std::unique_ptr<LoadedPlugin> loadVst3 (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error, const DescriptionCheck& check)
 {
     auto format = std::make_unique<juce::VST3PluginFormat>();
     juce::OwnedArray<juce::PluginDescription> types;
@@ -36,19 +46,26 @@ std::unique_ptr<LoadedPlugin> loadVst3 (const juce::File& bundle, double sampleR
         return {};
     }
 
+    if (refused (check, *types.getFirst(), error))
+        return {};
+
     return instantiate (std::move (format), *types.getFirst(), sampleRate, blockSize, error);
 }
 
-std::unique_ptr<LoadedPlugin> loadLv2 (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error)
+std::unique_ptr<LoadedPlugin> loadLv2 (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error, const DescriptionCheck& check)
 {
-    auto format = std::make_unique<juce::LV2PluginFormat>();
-    const auto uri = findLv2PluginUri (*format, bundle, error);
+    std::shared_ptr<PrivateLv2Folder> folder = PrivateLv2Folder::holding (bundle, error);
 
-    if (uri.isEmpty())
+    if (folder == nullptr)
+        return {};
+
+    auto world = openLv2World (*folder, bundle, error);
+
+    if (world.format == nullptr)
         return {};
 
     juce::OwnedArray<juce::PluginDescription> types;
-    format->findAllTypesForFile (types, uri);
+    world.format->findAllTypesForFile (types, world.uris[0]);
 
     if (types.isEmpty())
     {
@@ -56,17 +73,102 @@ std::unique_ptr<LoadedPlugin> loadLv2 (const juce::File& bundle, double sampleRa
         return {};
     }
 
+    auto description = *types.getFirst();
+
+    if (description.version.isEmpty())
+        description.version = readLv2BundleVersion (bundle).revision;
+
+    if (refused (check, description, error))
+        return {};
+
     const ScopedLv2Diagnostics quiet;
-    auto loaded = instantiate (std::move (format), *types.getFirst(), sampleRate, blockSize, error);
+    auto loaded = instantiate (std::move (world.format), description, sampleRate, blockSize, error);
 
     if (loaded == nullptr)
+    {
         error = bundle.getFullPathName() + ": " + error.trimCharactersAtEnd (".");
+        return {};
+    }
 
+    loaded->lv2Folder = std::move (folder);
     return loaded;
+}
+
+const juce::String pedalName ("KR-9 Reverb");
+
+juce::File home() { return juce::File::getSpecialLocation (juce::File::userHomeDirectory); }
+
+juce::String vst3Version (const juce::File& bundle)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, bundle.getFullPathName());
+    return types.isEmpty() ? juce::String() : types.getFirst()->version;
+}
+
+void addVst3Copies (std::vector<InstalledCopy>& copies)
+{
+    const auto first = copies.size();
+
+    for (const auto& candidate : installedBundleCandidates())
+        if (candidate.exists())
+            copies.push_back ({ "VST3", candidate, vst3Version (candidate) });
+
+    // The format's own order for hosts puts /usr/lib before /usr/local/lib.
+    for (const auto& folder : { home().getChildFile (".vst3"), juce::File ("/usr/lib/vst3"), juce::File ("/usr/local/lib/vst3") })
+        for (auto i = first; i < copies.size(); ++i)
+            if (copies[i].bundle == folder.getChildFile (pedalName + ".vst3"))
+            {
+                copies[i].hostsLoadIt = true;
+                return;
+            }
+}
+
+juce::StringArray lv2Folders()
+{
+    const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("LV2_PATH", {});
+
+    if (fromEnvironment.isNotEmpty())
+    {
+        juce::StringArray folders;
+        for (auto folder : juce::StringArray::fromTokens (fromEnvironment, ":", ""))
+            if (folder.isNotEmpty())
+                folders.add (folder.startsWithChar ('~') ? home().getFullPathName() + folder.substring (1) : folder);
+        return folders;
+    }
+
+    return { home().getChildFile (".lv2").getFullPathName(), "/usr/local/lib/lv2", "/usr/lib/lv2" };
+}
+
+void addLv2Copies (std::vector<InstalledCopy>& copies)
+{
+    const auto first = copies.size();
+    std::vector<Lv2BundleVersion> versions;
+
+    for (const auto& folder : lv2Folders())
+    {
+        const auto candidate = juce::File (folder).getChildFile (pedalName + ".lv2");
+
+        if (candidate.exists())
+        {
+            versions.push_back (readLv2BundleVersion (candidate));
+            copies.push_back ({ "LV2", candidate, versions.back().revision });
+        }
+    }
+
+    // lilv keeps a newer minor.micro version, and of equal ones the first.
+    std::optional<size_t> kept;
+    for (size_t i = 0; i < versions.size(); ++i)
+        if (! kept.has_value() || std::make_pair (versions[i].minor, versions[i].micro) > std::make_pair (versions[*kept].minor, versions[*kept].micro))
+            kept = i;
+
+    if (kept.has_value())
+        copies[first + *kept].hostsLoadIt = true;
 }
 } // namespace
 
-std::unique_ptr<LoadedPlugin> loadBundle (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error)
+std::unique_ptr<LoadedPlugin> loadBundle (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error,
+                                          const DescriptionCheck& check)
 {
     if (! bundle.exists())
     {
@@ -75,18 +177,18 @@ std::unique_ptr<LoadedPlugin> loadBundle (const juce::File& bundle, double sampl
     }
 
     if (bundle.hasFileExtension ("lv2"))
-        return loadLv2 (bundle, sampleRate, blockSize, error);
+        return loadLv2 (bundle, sampleRate, blockSize, error, check);
 
-    return loadVst3 (bundle, sampleRate, blockSize, error);
+    return loadVst3 (bundle, sampleRate, blockSize, error, check);
 }
 
 juce::Array<juce::File> installedBundleCandidates()
 {
-    const juce::File folders[] { juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3"),
+    const juce::File folders[] { home().getChildFile (".vst3"),
                                  juce::File ("/usr/local/lib/vst3"), juce::File ("/usr/lib/vst3") };
     juce::Array<juce::File> candidates;
     for (const auto& folder : folders)
-        candidates.add (folder.getChildFile ("KR-9 Reverb.vst3"));
+        candidates.add (folder.getChildFile (pedalName + ".vst3"));
     return candidates;
 }
 
@@ -96,5 +198,13 @@ juce::File findInstalledBundle()
         if (candidate.exists())
             return candidate;
     return {};
+}
+
+std::vector<InstalledCopy> installedCopies()
+{
+    std::vector<InstalledCopy> copies;
+    addVst3Copies (copies);
+    addLv2Copies (copies);
+    return copies;
 }
 } // namespace kr9host

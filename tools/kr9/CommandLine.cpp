@@ -52,8 +52,8 @@ void addPlugin (CLI::App& command, Options& options)
     command
         .add_option_function<std::string> (
             "--plugin", [&options] (const std::string& path) { options.plugin = fromUtf8 (path); },
-            "The .vst3 or .lv2 bundle to load (default: the first KR-9 Reverb.vst3 in ~/.vst3, /usr/local/lib/vst3, "
-            "/usr/lib/vst3).")
+            "The .vst3 or .lv2 bundle to load: exactly that one, whatever else is installed (default: the first "
+            "KR-9 Reverb.vst3 in ~/.vst3, /usr/local/lib/vst3, /usr/lib/vst3).")
         ->type_name ("PATH");
 }
 
@@ -109,7 +109,8 @@ void addCommands (CLI::App& app, Options& options)
 {
     auto& info = addCommand (app, "info",
                              "What a host sees of the plug-in: identity, buses, parameters with their ranges, defaults and "
-                             "value texts, latency and tail.");
+                             "value texts, latency and tail. Without a bundle, also every installed copy of the plug-in, "
+                             "VST3 and LV2, with its version and path, and which one hosts load.");
     addPath (info, "BUNDLE", "The .vst3 or .lv2 bundle to describe, instead of --plugin.", false, options);
     addPlugin (info, options);
 

@@ -10,12 +10,17 @@
 
 namespace kr9cli
 {
+bool bundleNamed (const Options& options)
+{
+    return options.plugin.has_value() || (options.command == "info" && options.positionals.size() == 1);
+}
+
 juce::File chosenBundle (const Options& options)
 {
     if (options.plugin.has_value())
         return resolvePath (*options.plugin);
 
-    if (options.command == "info" && options.positionals.size() == 1)
+    if (bundleNamed (options))
         return resolvePath (options.positionals[0]);
 
     const auto installed = kr9host::findInstalledBundle();
@@ -34,8 +39,19 @@ juce::File chosenBundle (const Options& options)
 
 std::unique_ptr<kr9host::LoadedPlugin> loadPedal (const juce::File& bundle, double sampleRate, int blockSize)
 {
+    // The pedal by its LV2 URI, or by the name and maker its VST3 class
+    // gives; another plug-in is never run in its place.
+    const auto isThePedal = [&bundle] (const juce::PluginDescription& description)
+    {
+        const bool isLv2 = description.pluginFormatName == "LV2";
+        const auto found = isLv2 ? "<" + description.fileOrIdentifier + ">"
+                                 : "\"" + description.name + "\" by \"" + description.manufacturerName + "\"";
+        const auto wanted = isLv2 ? "<" + juce::String (KR9_LV2_URI) + ">" : juce::String ("\"KR-9 Reverb\" by \"Quelmar Pedals\"");
+        return found == wanted ? juce::String() : bundle.getFullPathName() + " holds the plug-in " + found + ", not the KR-9 Reverb (" + wanted + ")";
+    };
+
     juce::String error;
-    auto plugin = kr9host::loadBundle (bundle, sampleRate, blockSize, error);
+    auto plugin = kr9host::loadBundle (bundle, sampleRate, blockSize, error, isThePedal);
 
     if (plugin == nullptr)
         throw Failure (("cannot load the plug-in: " + error.replaceCharacters ("\r\n", "  ").trim()).toStdString());

@@ -10,6 +10,9 @@ namespace kr9cli
 // kr9host::installedBundleCandidates); throws Failure when there is none.
 juce::File chosenBundle (const Options& options);
 
+// Whether the options name a bundle (--plugin, or info's BUNDLE).
+bool bundleNamed (const Options& options);
+
 // Loads a bundle or throws Failure with the loader's reason.
 std::unique_ptr<kr9host::LoadedPlugin> loadPedal (const juce::File& bundle, double sampleRate, int blockSize);
 

@@ -75,6 +75,34 @@ juce::String describeParameter (juce::AudioPluginInstance& instance, juce::Audio
 
     return line;
 }
+
+// Every installed copy, and which of each format hosts load: a second copy of
+// a format is one that hosts either list twice or silently pass over.
+juce::String installedCopiesText()
+{
+    const auto copies = kr9host::installedCopies();
+    juce::String out;
+    out << "installed copies (* the one hosts load):\n";
+
+    if (copies.empty())
+        out << "  none\n";
+
+    juce::StringArray doubled;
+
+    for (const auto& copy : copies)
+    {
+        out << "  " << (copy.hostsLoadIt ? "* " : "  ") << copy.format.paddedRight (' ', 5)
+            << (copy.version.isEmpty() ? juce::String ("unreadable") : copy.version).paddedRight (' ', 11) << copy.bundle.getFullPathName() << "\n";
+
+        if (! copy.hostsLoadIt)
+            doubled.addIfNotAlreadyThere (copy.format);
+    }
+
+    for (const auto& format : doubled)
+        out << "more than one " << format << " copy: remove all but the one you want hosts to load\n";
+
+    return out;
+}
 } // namespace
 
 int runInfo (const Options& options)
@@ -109,6 +137,9 @@ int runInfo (const Options& options)
 
     for (auto* parameter : instance.getParameters())
         out << describeParameter (instance, *parameter) << "\n";
+
+    if (! bundleNamed (options))
+        out << installedCopiesText();
 
     std::cout << out << std::flush;
     return exitOk;

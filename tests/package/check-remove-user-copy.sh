@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# tools/install.sh --remove-user-copy, in a scratch home: removes this user's
+# copies of the plug-in (the one step before installing the package, so that
+# hosts find the package's copy alone), leaves everything else, including a
+# bundle of the same name that is another plug-in, and says what it did.
+#   check-remove-user-copy.sh INSTALL-SH BUILT-VST3-BUNDLE BUILT-LV2-BUNDLE
+set -uo pipefail
+install_sh=$1 built_vst3=$2 built_lv2=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME="$work/home"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+vst3="$HOME/.vst3/KR-9 Reverb.vst3"
+lv2="$HOME/.lv2/KR-9 Reverb.lv2"
+
+# Both copies installed as the script installs them, beside another plug-in.
+mkdir -p "$HOME/.vst3" "$HOME/.lv2/other.lv2"
+cp -r "$built_vst3" "$vst3"
+cp -r "$built_lv2" "$lv2"
+echo "<urn:another> a <http://lv2plug.in/ns/lv2core#Plugin> ." > "$HOME/.lv2/other.lv2/manifest.ttl"
+out=$(bash "$install_sh" --remove-user-copy 2>&1) || fail "exit status $? removing both copies: $out"
+[ "$out" = "Removed: $vst3
+Removed: $lv2" ] || fail "unexpected report: $out"
+if [ -e "$vst3" ] || [ -e "$lv2" ]; then fail "a copy is still there"; fi
+[ -f "$HOME/.lv2/other.lv2/manifest.ttl" ] || fail "another plug-in's bundle was removed"
+
+# Nothing left to remove: nothing said, nothing failed.
+out=$(bash "$install_sh" --remove-user-copy 2>&1) || fail "exit status $? with nothing installed: $out"
+[ -z "$out" ] || fail "unexpected report with nothing installed: $out"
+
+# Bundles of the plug-in's names that hold something else stay.
+mkdir -p "$vst3/Contents" "$lv2"
+cp "$HOME/.lv2/other.lv2/manifest.ttl" "$lv2/"
+out=$(bash "$install_sh" --remove-user-copy 2>&1) || fail "exit status $? with foreign bundles: $out"
+[ "$out" = "Left alone (not this plug-in): $vst3
+Left alone (not this plug-in): $lv2" ] || fail "unexpected report for foreign bundles: $out"
+if [ ! -d "$vst3" ] || [ ! -f "$lv2/manifest.ttl" ]; then fail "a foreign bundle was removed"; fi
+
+# An unknown option is refused before anything is built.
+bash "$install_sh" --remove-everything >/dev/null 2>"$work/err"
+status=$?
+[ "$status" = 2 ] || fail "exit status $status for an unknown option"
+grep -q "usage: bash tools/install.sh \[--remove-user-copy\]" "$work/err" || fail "no usage line: $(cat "$work/err")"
+
+[ "$failures" = 0 ] && echo "install.sh --remove-user-copy: all checks passed"
+exit $((failures != 0))
