@@ -21,6 +21,9 @@ struct BadCase
     const char* message;
     bool outputExists = false; // an earlier out.wav that must survive
     std::map<std::string, std::string> environment = {};
+    // Only meaningful where no copy is installed system-wide, outside the
+    // scratch HOME: the search would find that one.
+    bool needsNoSystemCopy = false;
 };
 
 // Names the case in failure messages instead of dumping its bytes.
@@ -47,7 +50,7 @@ const BadCase badCases[] {
     { "BundleMissing", nothing, { "render", "@in.wav", "@out.wav", "--plugin", "@absent.vst3" }, 1, "cannot load the plug-in", true },
     { "BundleNotAPlugin", [] (const juce::File& d) { d.getChildFile ("fake.vst3").createDirectory(); },
       { "render", "@in.wav", "@out.wav", "--plugin", "@fake.vst3" }, 1, "cannot load the plug-in" },
-    { "NoInstalledBundle", nothing, { "render", "@in.wav", "@out.wav" }, 1, "--plugin PATH", false, { { "HOME", "@" } } },
+    { "NoInstalledBundle", nothing, { "render", "@in.wav", "@out.wav" }, 1, "--plugin PATH", false, { { "HOME", "@" } }, true },
     { "InfoOfAMissingBundle", nothing, { "info", "@absent.vst3" }, 1, "cannot load the plug-in" },
     { "DecayAboveOne", nothing, { "render", "@in.wav", "@out.wav", "--plugin", "@bundle", "--decay", "1.5" }, 2, "--decay: must be between 0 and 1", true },
     { "ToneBelowZero", nothing, { "render", "@in.wav", "@out.wav", "--plugin", "@bundle", "--tone", "-0.1" }, 2, "--tone: must be between 0 and 1" },
@@ -104,6 +107,11 @@ class BadInput : public CliTest, public ::testing::WithParamInterface<BadCase>
 TEST_P (BadInput, FailsWithOneLineAndLeavesFilesAlone)
 {
     const auto& c = GetParam();
+    if (c.needsNoSystemCopy)
+        for (const auto* system : { "/usr/local/lib/vst3/KR-9 Reverb.vst3", "/usr/lib/vst3/KR-9 Reverb.vst3" })
+            if (juce::File (system).exists())
+                GTEST_SKIP() << system << " is installed, so kr9 finds a bundle (InstalledBundle covers that case)";
+
     writeAudio (file ("in.wav"), impulse (2, 48000.0, 4800), "wav", 24);
     if (c.outputExists)
         file ("out.wav").replaceWithText ("an earlier render");
