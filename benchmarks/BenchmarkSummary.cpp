@@ -19,13 +19,30 @@ void setChannelSampleRate (benchmark::State& state, int samplesPerIteration)
                                                       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+namespace
+{
+// Whether a run ended in an error or a skip, and so has no figure: Google
+// Benchmark 1.8 (Debian 13) replaced the run's error flag with a skip state.
+template <typename AnyRun>
+auto hasNoFigure (const AnyRun& run, int) -> decltype (run.skipped, bool())
+{
+    return run.skipped != decltype (run.skipped) {};
+}
+
+template <typename AnyRun>
+bool hasNoFigure (const AnyRun& run, long)
+{
+    return run.error_occurred;
+}
+} // namespace
+
 void SummaryReporter::ReportRuns (const std::vector<Run>& runs)
 {
     ConsoleReporter::ReportRuns (runs);
     for (const auto& run : runs)
     {
         const auto found = run.counters.find (counterName);
-        if (found == run.counters.end() || run.error_occurred)
+        if (found == run.counters.end() || hasNoFigure (run, 0))
             continue;
         const std::string name = run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
         if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)

@@ -54,6 +54,32 @@ function(kr9_add_host_juce_library name)
         CXX_VISIBILITY_PRESET hidden)
 endfunction()
 
+# The pedal's processor, state and editor sources over the framework modules
+# they use and no others (no audio devices, file formats or plug-in clients).
+function(kr9_add_pedal_library name) # sources...
+    add_library(${name} STATIC ${ARGN})
+    target_include_directories(${name} PUBLIC
+        "${PROJECT_SOURCE_DIR}/Source/plugin" "${PROJECT_SOURCE_DIR}/Source/editor")
+    target_link_libraries(${name}
+        PRIVATE
+            juce::juce_audio_processors
+            juce::juce_gui_basics
+        PUBLIC
+            kr9_engine
+            juce::juce_recommended_config_flags
+            kr9_warning_flags)
+    target_compile_definitions(${name}
+        PUBLIC
+            JUCE_WEB_BROWSER=0
+            JUCE_USE_CURL=0
+            JUCE_STANDALONE_APPLICATION=1
+            ${KR9_NO_SPLASH_SCREEN}
+        INTERFACE
+            $<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>)
+    target_include_directories(${name} INTERFACE
+        $<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>)
+endfunction()
+
 # The framework's code is not ours to fix: its headers are read as system
 # headers (so their warnings do not show where our code includes them) and its
 # own source files compile without warnings. The build then shows the

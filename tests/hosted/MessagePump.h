@@ -3,11 +3,27 @@
 #include <juce_events/juce_events.h>
 
 // The shared JUCE library is built without modal loops, so there is no
-// runDispatchLoopUntil; this is the call that loop makes for each message.
+// runDispatchLoopUntil; this is the call that loop makes for each message
+// (JUCE 8 moved it into its detail namespace).
+#if JUCE_MAJOR_VERSION >= 8
+namespace juce::detail
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+namespace kr9test
+{
+using juce::detail::dispatchNextMessageOnSystemQueue;
+}
+#else
 namespace juce
 {
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
+namespace kr9test
+{
+using juce::dispatchNextMessageOnSystemQueue;
+}
+#endif
 
 namespace kr9test
 {
@@ -18,7 +34,7 @@ template <typename Condition>
 bool pumpMessagesUntil (Condition condition, int maximumRounds = 200)
 {
     for (int round = 0; round < maximumRounds && ! condition(); ++round)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
+        if (! dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (5);
     return condition();
 }

@@ -6,6 +6,7 @@
 
 #include "JackImpulseRig.h"
 #include "JackServer.h"
+#include "Kr9ExactlyEqual.h"
 #include "LiteralModel.h"
 #include "StandaloneFixture.h"
 
@@ -110,7 +111,7 @@ protected:
 int firstSound (const std::vector<float>& recorded)
 {
     for (size_t i = JackImpulseRig::preRoll; i < recorded.size(); ++i)
-        if (recorded[i] != 0.0f)
+        if (! kr9ExactlyEqual (recorded[i], 0.0f))
             return (int) i - JackImpulseRig::preRoll;
     return -1;
 }
@@ -130,7 +131,7 @@ TEST_F (StandaloneOnJack, FirstStartRegistersItsPortsAndKeepsTheInputMuted)
     for (int ch = 0; ch < JackImpulseRig::channels; ++ch)
     {
         const auto& recorded = run.recorded[(size_t) ch];
-        const auto heard = std::count_if (recorded.begin() + JackImpulseRig::preRoll, recorded.end(), [] (float x) { return x != 0.0f; });
+        const auto heard = std::count_if (recorded.begin() + JackImpulseRig::preRoll, recorded.end(), [] (float x) { return ! kr9ExactlyEqual (x, 0.0f); });
         EXPECT_EQ (heard, 0) << "channel " << ch << ": the impulse got through a muted input";
     }
 
