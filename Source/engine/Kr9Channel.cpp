@@ -1,4 +1,5 @@
 #include "Kr9Channel.h"
+#include "kernels/Kr9SoftClipLanes.h"
 #include "kernels/Kr9StretchKernel.h"
 
 #include <algorithm>
@@ -57,7 +58,13 @@ float Kr9Channel::softClip (float y) noexcept
     if (magnitude <= 0.85f)
         return y;
 
-    const float clipped = 0.85f + 0.15f * std::tanh ((magnitude - 0.85f) / 0.15f);
+    // An infinity gives exactly 1 and a NaN stays a NaN, through any C
+    // library's tanhf. Finite values take the engine's own tanh, the same on
+    // every system; past the saturation point the curve is exactly 1, so the
+    // argument stays within the range that tanh is written for.
+    const float clipped = std::isfinite (magnitude)
+                            ? 0.85f + 0.15f * kr9clip::tanh<kr9clip::ScalarLanes> ((std::min (magnitude, kr9clip::saturation) - 0.85f) / 0.15f)
+                            : 0.85f + 0.15f * std::tanh ((magnitude - 0.85f) / 0.15f);
     return y < 0.0f ? -clipped : clipped;
 }
 

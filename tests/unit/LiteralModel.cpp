@@ -1,5 +1,7 @@
 #include "LiteralModel.h"
 
+#include "ClassicTanh.h"
+
 #include <cmath>
 #include <xmmintrin.h>
 
@@ -91,7 +93,7 @@ float Channel::process (float x, float decayTarget, float toneTarget, float leve
     float y = w * level + x;
     if (std::fabs (y) <= 0.85f)
         return y;
-    float knee = 0.85f + 0.15f * std::tanh ((std::fabs (y) - 0.85f) / 0.15f);
+    float knee = 0.85f + 0.15f * classicTanh ((std::fabs (y) - 0.85f) / 0.15f);
     return y < 0.0f ? -knee : knee;
 }
 

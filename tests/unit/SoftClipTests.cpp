@@ -1,5 +1,6 @@
 // Each kernel's vector clipper against the scalar one, over every float that
 // can tell them apart.
+#include "ClassicTanh.h"
 #include "Kr9Channel.h"
 #include "Kr9ExactlyEqual.h"
 #include "kernels/Kr9StretchKernel.h"
@@ -10,7 +11,10 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <gnu/libc-version.h>
+#include <iostream>
 #include <vector>
 
 namespace
@@ -42,8 +46,9 @@ const VectorClipper clippers[] = {
     { "avx512", Kr9Channel::Kernel::avx512, kr9SoftClipAvx512 },
 };
 
-// Past this magnitude tanhf's argument is at least 22, where it returns its
-// constant 1 - 1e-30, so the scalar clipper gives exactly 1 for every input beyond.
+// Past this magnitude a classic tanhf's argument is at least 22, where it
+// returns its constant 1 - 1e-30: the last input that could tell the
+// clippers apart, were either to stop clamping at the saturation point.
 const float constantFrom = 0.85f + 0.15f * 22.0f;
 
 // Through one vector clipper in calls of one to seven vectors in turn: a
@@ -163,4 +168,34 @@ TEST (SoftClipTest, VectorClipperPassesSamplesUpToTheKneeUntouched)
         for (std::size_t i = 0; i < input.size(); ++i)
             ASSERT_EQ (bitsOf (actual[i]), bitsOf (input[i])) << c.name << ": " << input[i];
     }
+}
+
+// The curve itself: the engine's scalar clipper against the literal model's
+// tanh, written out as the classic C library computes it, over every float
+// from the knee to where that tanh turns constant; and, where the system's C library
+// is that classic one (glibc before 2.41: Debian 12), that library's tanhf
+// too, so the pinned curve is the one the pedal has always had. Debian 13's
+// glibc rounds tanhf correctly and differs in the last bit for some inputs,
+// which is why the pedal no longer asks the C library.
+TEST (SoftClipTest, ScalarClipperFollowsTheClassicTanhForEveryFloatPastTheKnee)
+{
+    int major = 0, minor = 0;
+    std::sscanf (gnu_get_libc_version(), "%d.%d", &major, &minor);
+    const bool classicLibrary = major == 2 && minor < 41;
+
+    for (std::uint32_t b = bitsOf (0.85f) + 1; b <= bitsOf (constantFrom); ++b)
+    {
+        const float y = fromBits (b);
+        const float t = (y - 0.85f) / 0.15f;
+        const float literal = 0.85f + 0.15f * literal::classicTanh (t);
+        ASSERT_EQ (bitsOf (Kr9Channel::softClip (y)), bitsOf (literal)) << std::hexfloat << "clip(" << y << ")";
+        ASSERT_EQ (bitsOf (Kr9Channel::softClip (-y)), bitsOf (-literal)) << std::hexfloat << "clip(" << -y << ")";
+        if (classicLibrary)
+        {
+            ASSERT_EQ (bitsOf (std::tanh (t)), bitsOf (literal::classicTanh (t))) << std::hexfloat << "tanh(" << t << ")";
+        }
+    }
+
+    if (! classicLibrary)
+        std::cout << "glibc " << gnu_get_libc_version() << " has its own tanhf; the classic curve was checked against the literal model only\n";
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The soft clipper in vector lanes, giving for every finite input exactly the
-// bits of Kr9Channel::softClip, whose tanh is the C library's tanhf. That
-// tanhf is the classic one: expm1f of twice the argument (the Cody-Waite
+// bits of Kr9Channel::softClip, whose tanh is these lanes' own in scalar
+// form (ScalarLanes below). It is the classic C library tanhf: expm1f of twice the argument (the Cody-Waite
 // reduction by ln 2 split in two parts, a rational fit on the reduced range,
 // the exponent put back by k), then one of two quotients. The lanes below
 // perform the same float operations in the same order, for every branch the
@@ -14,7 +14,9 @@
 // L supplies V (the lane vector), M (a lane mask) and the operations used
 // below; each kernel defines its own for its instruction set.
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace kr9clip
 {
@@ -116,6 +118,41 @@ struct TwoAtOnce
 
 private:
     static V both (typename L::V v) noexcept { return { v, v }; }
+};
+
+// One lane in plain scalar float operations: the scalar clipper's tanh, so
+// that it, too, gives these bits on every system. (The C library's tanhf is
+// not the same everywhere: Debian 13's rounds correctly, Debian 12's is the
+// classic one these lanes follow.) Arguments are finite and in the range the
+// clipper gives tanh, so the conversions to int are exact.
+struct ScalarLanes
+{
+    using V = float;
+    using M = bool;
+    static V set (float v) noexcept { return v; }
+    static V fromBits (std::uint32_t bits) noexcept
+    {
+        V v;
+        std::memcpy (&v, &bits, sizeof v);
+        return v;
+    }
+    static V add (V a, V b) noexcept { return a + b; }
+    static V sub (V a, V b) noexcept { return a - b; }
+    static V mul (V a, V b) noexcept { return a * b; }
+    static V div (V a, V b) noexcept { return a / b; }
+    static V abs (V a) noexcept { return std::fabs (a); }
+    static V negate (V a) noexcept { return -a; }
+    static V truncate (V a) noexcept { return (float) (std::int32_t) a; }
+    static V powerOfTwo (V k) noexcept
+    {
+        const auto bits = (std::uint32_t) (std::int32_t) (k * 8388608.0f + 1065353216.0f);
+        return fromBits (bits);
+    }
+    static M less (V a, V b) noexcept { return a < b; }
+    static M lessEqual (V a, V b) noexcept { return a <= b; }
+    static M greater (V a, V b) noexcept { return a > b; }
+    static M greaterEqual (V a, V b) noexcept { return a >= b; }
+    static V select (M m, V a, V b) noexcept { return m ? a : b; }
 };
 
 template <typename L>
