@@ -57,9 +57,11 @@ fi
 export DISPLAY=":$display"
 
 # Without a window manager these atoms do not exist yet, and the framework's
-# window code fails with BadAtom when it finds them missing. Setting a root
-# property named after each one (of type ATOM, holding its own name) interns it.
-for atom in WM_PROTOCOLS WM_DELETE_WINDOW WM_TAKE_FOCUS _NET_WM_PING WM_STATE WM_CHANGE_STATE; do
+# window code fails with BadAtom when it finds them missing (JUCE 8 reads the
+# window state and frame extents too). Setting a root property named after
+# each one (of type ATOM, holding its own name) interns it.
+for atom in WM_PROTOCOLS WM_DELETE_WINDOW WM_TAKE_FOCUS _NET_WM_PING WM_STATE WM_CHANGE_STATE \
+            _NET_WM_STATE _NET_WM_STATE_HIDDEN _NET_WM_WINDOW_TYPE _NET_FRAME_EXTENTS; do
   if ! xprop -root -f "$atom" 32a -set "$atom" "$atom"; then
     echo "with-xvfb: could not create atom $atom on $DISPLAY" >&2
     exit 1

@@ -53,8 +53,12 @@ TEST (HostedIdentity, HostListsThePedalUnderItsIdentity)
         EXPECT_EQ (row.actual, juce::String (row.expected)) << row.what;
 
     EXPECT_FALSE (description.isInstrument);
+#if JUCE_MAJOR_VERSION < 8
+    // JUCE 8 describes a bundle from its moduleinfo.json, which gives no
+    // channel counts; the instance's buses below are what counts.
     EXPECT_EQ (description.numInputChannels, 2);
     EXPECT_EQ (description.numOutputChannels, 2);
+#endif
     EXPECT_EQ (plugin.getBusCount (true), 1);
     EXPECT_EQ (plugin.getBusCount (false), 1);
     EXPECT_EQ (plugin.getTotalNumInputChannels(), 2);

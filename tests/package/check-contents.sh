@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The package's control fields and files, as dpkg reads them.
-#   check-contents.sh DEB VERSION EXPECTED-FILES CHANGELOG
+#   check-contents.sh DEB VERSION EXPECTED-FILES CHANGELOG [MORE-EXPECTED-FILES...]
+# (the further lists add what one framework version alone puts in the bundles)
 set -uo pipefail
 deb=$1 version=$2 expected=$3 changelog=$4
+shift 4
+more_expected=("$@")
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -30,8 +33,10 @@ summary=$(field Description | head -n 1)
 # Depends comes from dpkg-shlibdeps: the libraries the binaries link, each
 # with the lowest version whose symbols they use.
 depends=$(field Depends)
+# Built on Debian 13, two of them have the names of its 64-bit time ABI.
 for library in libc6 libstdc++6 libgcc-s1 libasound2 libfreetype6 libpng16-16; do
-  versioned=", ${library//+/\\+} \\(>= [^)]+\\),"
+  case $library in libasound2 | libpng16-16) suffix="(t64)?" ;; *) suffix="" ;; esac
+  versioned=", ${library//+/\\+}$suffix \\(>= [^)]+\\),"
   [[ ", $depends," =~ $versioned ]] || fail "Depends lacks a versioned $library: $depends"
 done
 
@@ -39,7 +44,7 @@ done
 export LC_ALL=C
 listing() { sort -t ' ' -k 3; }
 actual=$(dpkg-deb --contents "$deb" | awk '{ mode = $1; owner = $2; $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print mode, owner, $0 }' | listing)
-if ! diff -u <(grep -v '^#' "$expected" | listing) <(echo "$actual"); then
+if ! diff -u <(cat "$expected" "${more_expected[@]}" | grep -v '^#' | listing) <(echo "$actual"); then
   fail "file list differs from $(basename "$expected") (- wanted, + packaged)"
 fi
 

@@ -4,6 +4,7 @@
 #include "../common/UniqueDirectory.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace kr9test
@@ -93,6 +94,25 @@ juce::Point<int> noticeSettingsButtonCentre (int width)
     return notice.settingsButtonBounds().getCentre();
 }
 
+namespace
+{
+// JUCE 8 paints the app window's knobs one level lighter than their offscreen
+// snapshot at a single pixel each, where the anti-aliased edge of the knob's
+// ring meets the bottom of its bounds (row 207 of the face, one pixel per
+// knob). JUCE 7 paints the two alike. Nothing else may differ.
+#if JUCE_MAJOR_VERSION >= 8
+constexpr int knobEdgePixelsOneLevelOff = 3;
+#else
+constexpr int knobEdgePixelsOneLevelOff = 0;
+#endif
+
+bool withinOneLevel (juce::Colour a, juce::Colour b)
+{
+    return std::abs (a.getRed() - b.getRed()) <= 1 && std::abs (a.getGreen() - b.getGreen()) <= 1
+        && std::abs (a.getBlue() - b.getBlue()) <= 1;
+}
+} // namespace
+
 std::optional<juce::Point<int>> findImage (const juce::Image& haystack, const juce::Image& needle)
 {
     if (! haystack.isValid() || ! needle.isValid())
@@ -106,6 +126,7 @@ std::optional<juce::Point<int>> findImage (const juce::Image& haystack, const ju
         for (int left = 0; left + needle.getWidth() <= haystack.getWidth(); ++left)
         {
             bool same = true;
+            int oneLevelOff = 0;
             for (int y = 0; y < needle.getHeight() && same; ++y)
             {
                 for (int x = 0; x < needle.getWidth(); ++x)
@@ -113,11 +134,13 @@ std::optional<juce::Point<int>> findImage (const juce::Image& haystack, const ju
                     const auto wanted = pin.getPixelColour (x, y);
                     if (wanted.getAlpha() != 255)
                         continue;
-                    if ((wanted.getARGB() & 0xffffff) != (hay.getPixelColour (left + x, top + y).getARGB() & 0xffffff))
-                    {
-                        same = false;
-                        break;
-                    }
+                    const auto found = hay.getPixelColour (left + x, top + y);
+                    if ((wanted.getARGB() & 0xffffff) == (found.getARGB() & 0xffffff))
+                        continue;
+                    if (withinOneLevel (wanted, found) && ++oneLevelOff <= knobEdgePixelsOneLevelOff)
+                        continue;
+                    same = false;
+                    break;
                 }
             }
             if (same)

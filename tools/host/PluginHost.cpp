@@ -49,7 +49,14 @@ std::unique_ptr<LoadedPlugin> loadVst3 (const juce::File& bundle, double sampleR
     if (refused (check, *types.getFirst(), error))
         return {};
 
-    return instantiate (std::move (format), *types.getFirst(), sampleRate, blockSize, error);
+    auto loaded = instantiate (std::move (format), *types.getFirst(), sampleRate, blockSize, error);
+
+    // JUCE 8 describes a bundle from its moduleinfo.json without loading the
+    // binary, so a binary that cannot be loaded shows only here.
+    if (loaded == nullptr)
+        error = "not a loadable VST3 bundle: " + bundle.getFullPathName() + " (" + error.trimCharactersAtEnd (".") + ")";
+
+    return loaded;
 }
 
 std::unique_ptr<LoadedPlugin> loadLv2 (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error, const DescriptionCheck& check)
