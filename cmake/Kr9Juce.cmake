@@ -66,6 +66,9 @@ function(kr9_add_pedal_library name) # sources...
             juce::juce_gui_basics
         PUBLIC
             kr9_engine
+            # The framework's graphics code calls the system libpng and
+            # libjpeg without carrying them.
+            juce::pkgconfig_JUCE_IMG_LINUX_DEPS
             juce::juce_recommended_config_flags
             kr9_warning_flags)
     target_compile_definitions(${name}
