@@ -20,6 +20,22 @@ add_library(kr9_warning_flags INTERFACE)
 target_link_libraries(kr9_warning_flags INTERFACE juce::juce_recommended_warning_flags)
 target_compile_options(kr9_warning_flags INTERFACE -Wfloat-equal)
 
+# A library that compiles framework modules itself, as an application would,
+# and gives what it links the same settings and include paths, so that the
+# framework's headers mean the same on both sides.
+function(kr9_share_framework_settings name)
+    target_compile_definitions(${name}
+        PUBLIC
+            JUCE_WEB_BROWSER=0
+            JUCE_USE_CURL=0
+            JUCE_STANDALONE_APPLICATION=1
+            ${KR9_NO_SPLASH_SCREEN}
+        INTERFACE
+            $<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>)
+    target_include_directories(${name} INTERFACE
+        $<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>)
+endfunction()
+
 # One static library of JUCE modules with VST3 and LV2 hosting and the audio
 # file formats, compiled once and linked by every host program and hosted
 # test. The LV2 hosting compiles its own copy of lilv, serd and sord with C
@@ -35,18 +51,8 @@ function(kr9_add_host_juce_library name)
             kr9_codecs
             juce::juce_recommended_config_flags
             kr9_warning_flags)
-    target_compile_definitions(${name}
-        PUBLIC
-            JUCE_PLUGINHOST_VST3=1
-            JUCE_PLUGINHOST_LV2=1
-            JUCE_WEB_BROWSER=0
-            JUCE_USE_CURL=0
-            JUCE_STANDALONE_APPLICATION=1
-            ${KR9_NO_SPLASH_SCREEN}
-        INTERFACE
-            $<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>)
-    target_include_directories(${name} INTERFACE
-        $<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${name} PUBLIC JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1)
+    kr9_share_framework_settings(${name})
     set_target_properties(${name} PROPERTIES
         POSITION_INDEPENDENT_CODE TRUE
         VISIBILITY_INLINES_HIDDEN TRUE
@@ -71,16 +77,7 @@ function(kr9_add_pedal_library name) # sources...
             juce::pkgconfig_JUCE_IMG_LINUX_DEPS
             juce::juce_recommended_config_flags
             kr9_warning_flags)
-    target_compile_definitions(${name}
-        PUBLIC
-            JUCE_WEB_BROWSER=0
-            JUCE_USE_CURL=0
-            JUCE_STANDALONE_APPLICATION=1
-            ${KR9_NO_SPLASH_SCREEN}
-        INTERFACE
-            $<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>)
-    target_include_directories(${name} INTERFACE
-        $<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>)
+    kr9_share_framework_settings(${name})
 endfunction()
 
 # The framework's code is not ours to fix: its headers are read as system
