@@ -3,17 +3,20 @@
 #include "Palette.h"
 #include "PedalFont.h"
 
+#include <utility>
+
 Kr9Editor::Kr9Editor (Kr9Processor& p)
     : AudioProcessorEditor (p), processorRef (p)
 {
     // resized() runs inside setSize, so the knobs have their bounds before they are added.
     setSize (280, 400);
 
-    for (auto* knob : { &decayKnob, &toneKnob, &levelKnob })
+    const std::pair<PedalKnob*, const char*> knobs[] = { { &decayKnob, "decay" }, { &toneKnob, "tone" }, { &levelKnob, "level" } };
+
+    for (const auto& [knob, id] : knobs)
     {
-        knob->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-        knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
         knob->setLookAndFeel (&pedalLookAndFeel);
+        knob->setHostParameter (processorRef.parameters.getParameter (id));
         addAndMakeVisible (*knob);
     }
 

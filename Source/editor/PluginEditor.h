@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PedalKnob.h"
 #include "PedalLookAndFeel.h"
 #include "PluginProcessor.h"
 
@@ -32,9 +33,9 @@ private:
     // then the look-and-feel they were drawn with.
     Kr9Processor& processorRef;
     PedalLookAndFeel pedalLookAndFeel;
-    juce::Slider decayKnob;
-    juce::Slider toneKnob;
-    juce::Slider levelKnob;
+    PedalKnob decayKnob;
+    PedalKnob toneKnob;
+    PedalKnob levelKnob;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> decayAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> toneAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> levelAttachment;
