@@ -17,8 +17,13 @@ Kr9Editor::Kr9Editor (Kr9Processor& p)
     {
         knob->setLookAndFeel (&pedalLookAndFeel);
         knob->setHostParameter (processorRef.parameters.getParameter (id));
+        knob->onPlayerMove = [this, knob = knob] { readout.show (knob->valueText(), knob->getBounds()); };
+        knob->onPlayerRelease = [this] { readout.hideSoon(); };
         addAndMakeVisible (*knob);
     }
+
+    // Above the knobs; hidden until one is moved.
+    addChildComponent (readout);
 
     using Attachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     decayAttachment = std::make_unique<Attachment> (processorRef.parameters, "decay", decayKnob);

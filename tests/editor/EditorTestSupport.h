@@ -18,6 +18,10 @@ struct Kr9EditorProbe
     {
         return { &editor.decayKnob, &editor.toneKnob, &editor.levelKnob };
     }
+
+    static const KnobReadout& readout (const Kr9Editor& editor) { return editor.readout; }
+    static bool readoutLingering (const Kr9Editor& editor) { return editor.readout.isTimerRunning(); }
+    static void endReadoutLinger (Kr9Editor& editor) { editor.readout.timerCallback(); }
 };
 
 namespace kr9test

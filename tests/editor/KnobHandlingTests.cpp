@@ -240,4 +240,5 @@ TEST (KnobHandling, RightClickWithoutAHostMenuDoesNothing)
 
     level->removeListener (&host);
     EXPECT_EQ (host.log, "");
+    EXPECT_FALSE (Kr9EditorProbe::readout (*rig.editor).isVisible());
 }
