@@ -3,19 +3,27 @@
 #include "Palette.h"
 #include "PedalFont.h"
 
+#include <utility>
+
 Kr9Editor::Kr9Editor (Kr9Processor& p)
     : AudioProcessorEditor (p), processorRef (p)
 {
     // resized() runs inside setSize, so the knobs have their bounds before they are added.
     setSize (280, 400);
 
-    for (auto* knob : { &decayKnob, &toneKnob, &levelKnob })
+    const std::pair<PedalKnob*, const char*> knobs[] = { { &decayKnob, "decay" }, { &toneKnob, "tone" }, { &levelKnob, "level" } };
+
+    for (const auto& [knob, id] : knobs)
     {
-        knob->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-        knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
         knob->setLookAndFeel (&pedalLookAndFeel);
+        knob->setHostParameter (processorRef.parameters.getParameter (id));
+        knob->onPlayerMove = [this, knob = knob] { readout.show (knob->valueText(), knob->getBounds()); };
+        knob->onPlayerRelease = [this] { readout.hideSoon(); };
         addAndMakeVisible (*knob);
     }
+
+    // Above the knobs; hidden until one is moved.
+    addChildComponent (readout);
 
     using Attachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     decayAttachment = std::make_unique<Attachment> (processorRef.parameters, "decay", decayKnob);

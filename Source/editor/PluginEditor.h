@@ -1,12 +1,15 @@
 #pragma once
 
+#include "KnobReadout.h"
+#include "PedalKnob.h"
 #include "PedalLookAndFeel.h"
 #include "PluginProcessor.h"
 
 #include <memory>
 
-// The pedal face: three knobs on the parameters, a footswitch for bypass, and a
-// timer that repaints when bypass is changed from outside (automation, state).
+// The pedal face: three knobs on the parameters, a readout of the value a knob
+// is being set to, a footswitch for bypass, and a timer that repaints when
+// bypass is changed from outside (automation, state).
 class Kr9Editor : public juce::AudioProcessorEditor,
                   private juce::Timer
 {
@@ -32,12 +35,13 @@ private:
     // then the look-and-feel they were drawn with.
     Kr9Processor& processorRef;
     PedalLookAndFeel pedalLookAndFeel;
-    juce::Slider decayKnob;
-    juce::Slider toneKnob;
-    juce::Slider levelKnob;
+    PedalKnob decayKnob;
+    PedalKnob toneKnob;
+    PedalKnob levelKnob;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> decayAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> toneAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> levelAttachment;
+    KnobReadout readout;
     bool lastBypassed = false;
 
     // Lets the editor tests reach the knobs and drive the timer by hand.

@@ -18,6 +18,10 @@ struct Kr9EditorProbe
     {
         return { &editor.decayKnob, &editor.toneKnob, &editor.levelKnob };
     }
+
+    static const KnobReadout& readout (const Kr9Editor& editor) { return editor.readout; }
+    static bool readoutLingering (const Kr9Editor& editor) { return editor.readout.isTimerRunning(); }
+    static void endReadoutLinger (Kr9Editor& editor) { editor.readout.timerCallback(); }
 };
 
 namespace kr9test
@@ -33,20 +37,29 @@ namespace kr9test
         return processor.parameters.getRawParameterValue ("bypass")->load() > 0.5f;
     }
 
-    // A left-button event at pos (component coordinates) of a press that began at downPos.
+    // An event at pos (component coordinates) of a press that began at downPos, with the
+    // given buttons and keys held, as the clicks-th click in a row.
     inline juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> pos,
-                                        juce::Point<float> downPos, bool dragged)
+                                        juce::Point<float> downPos, bool dragged,
+                                        juce::ModifierKeys mods, int clicks = 1)
     {
         const auto now = juce::Time::getCurrentTime();
         return { juce::Desktop::getInstance().getMainMouseSource(),
                  pos,
-                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                 mods,
                  juce::MouseInputSource::defaultPressure,
                  juce::MouseInputSource::defaultOrientation,
                  juce::MouseInputSource::defaultRotation,
                  juce::MouseInputSource::defaultTiltX,
                  juce::MouseInputSource::defaultTiltY,
-                 &target, &target, now, downPos, now, 1, dragged };
+                 &target, &target, now, downPos, now, clicks, dragged };
+    }
+
+    // A left-button event at pos (component coordinates) of a press that began at downPos.
+    inline juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> pos,
+                                        juce::Point<float> downPos, bool dragged)
+    {
+        return mouseEvent (target, pos, downPos, dragged, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
     }
 
     inline void press (Kr9Editor& editor, int x, int y)
