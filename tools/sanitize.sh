@@ -30,6 +30,10 @@ case "$mode" in
         ;;
 esac
 
+# Build directories side by side (and clones elsewhere) share ccache's
+# entries when paths are taken relative to the tree.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+
 # Shares the build lock with everyone else on the machine, when there is one.
 lock=()
 if command -v flock >/dev/null; then

@@ -1,8 +1,7 @@
-// Counts every heap allocation the process makes, through operator new and
-// malloc alike, so a test can prove a code path allocates nothing.
+// Counts every heap allocation the calling thread makes, through operator new
+// and malloc alike, so a test can prove a code path allocates nothing.
 #include "AllocationCounter.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -14,16 +13,20 @@ extern "C" void __libc_free (void*);
 
 namespace
 {
-std::atomic<long> allocations { 0 };
+// Per thread: the framework's timer and message threads allocate on their own
+// schedule (a timer's callback is a posted message), and what is under test
+// is the thread that runs the audio path. Static TLS in the executable, so
+// reaching it allocates nothing itself.
+thread_local long allocations = 0;
 
 void* counted (void* p)
 {
-    allocations.fetch_add (1, std::memory_order_relaxed);
+    ++allocations;
     return p;
 }
 } // namespace
 
-long allocationCount() { return allocations.load(); }
+long allocationCount() { return allocations; }
 
 extern "C" void* malloc (std::size_t size) { return counted (__libc_malloc (size)); }
 extern "C" void* calloc (std::size_t n, std::size_t size) { return counted (__libc_calloc (n, size)); }

@@ -1,4 +1,4 @@
 #pragma once
 
-// Heap allocations made by the whole process so far.
+// Heap allocations made by the calling thread so far.
 long allocationCount();
