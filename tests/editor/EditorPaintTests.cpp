@@ -106,15 +106,6 @@ namespace
 
     void PrintTo (const PixelCase& c, std::ostream* os) { *os << c.what << " at (" << c.x << ", " << c.y << ")"; }
 
-    std::string caseName (const char* what)
-    {
-        std::string name (what);
-        for (auto& ch : name)
-            if (! std::isalnum ((unsigned char) ch))
-                ch = '_';
-        return name;
-    }
-
     class PedalPixels : public ::testing::TestWithParam<PixelCase> {};
 
     // Pixels in r that differ between the active and the bypassed face.
@@ -163,7 +154,7 @@ TEST_P (PedalPixels, ReadBackFromTheRender)
 }
 
 INSTANTIATE_TEST_SUITE_P (Face, PedalPixels, ::testing::ValuesIn (pixelCases),
-                          [] (const auto& testInfo) { return caseName (testInfo.param.what); });
+                          [] (const auto& testInfo) { return kr9test::caseName (testInfo.param.what); });
 
 TEST (PedalFace, StatusWordReadsOnOrBypass)
 {

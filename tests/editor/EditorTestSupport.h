@@ -4,7 +4,9 @@
 #include "PluginProcessor.h"
 
 #include <array>
+#include <cctype>
 #include <memory>
+#include <string>
 
 // Friend of Kr9Editor: reaches the knobs and drives the timer by hand.
 struct Kr9EditorProbe
@@ -26,6 +28,16 @@ struct Kr9EditorProbe
 
 namespace kr9test
 {
+    // A table case's description as a test name: letters and digits, the rest '_'.
+    inline std::string caseName (const char* what)
+    {
+        std::string name (what);
+        for (auto& ch : name)
+            if (! std::isalnum ((unsigned char) ch))
+                ch = '_';
+        return name;
+    }
+
     inline void setPlain (Kr9Processor& processor, const juce::String& id, float value)
     {
         auto* parameter = processor.parameters.getParameter (id);

@@ -165,13 +165,7 @@ TEST_P (KnobHandling, MovesAndTellsTheHost)
 }
 
 INSTANTIATE_TEST_SUITE_P (Decay, KnobHandling, ::testing::ValuesIn (handlingCases),
-                          [] (const auto& testInfo) {
-                              std::string name (testInfo.param.what);
-                              for (auto& ch : name)
-                                  if (! std::isalnum ((unsigned char) ch))
-                                      ch = '_';
-                              return name;
-                          });
+                          [] (const auto& testInfo) { return kr9test::caseName (testInfo.param.what); });
 
 TEST (KnobHandling, KeysWithAModifierAreLeftToTheHost)
 {

@@ -104,13 +104,7 @@ TEST_P (KnobReadoutShows, WhileTheKnobMovesAndIsGoneAfter)
 }
 
 INSTANTIATE_TEST_SUITE_P (Knobs, KnobReadoutShows, ::testing::ValuesIn (movements),
-                          [] (const auto& testInfo) {
-                              std::string name (testInfo.param.what);
-                              for (auto& ch : name)
-                                  if (! std::isalnum ((unsigned char) ch))
-                                      ch = '_';
-                              return name;
-                          });
+                          [] (const auto& testInfo) { return kr9test::caseName (testInfo.param.what); });
 
 TEST (KnobReadout, StaysWhileTheButtonIsHeldAndFollowsTheKnobThatMoves)
 {
