@@ -33,6 +33,10 @@ esac
 # Build directories side by side (and clones elsewhere) share ccache's
 # entries when paths are taken relative to the tree.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+# This build carries debug information, for which ccache also hashes the
+# working directory unless told not to: a clone in another folder (as CI's
+# is) would compile everything again.
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 
 # Shares the build lock with everyone else on the machine, when there is one.
 lock=()

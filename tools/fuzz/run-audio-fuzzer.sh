@@ -14,6 +14,10 @@ if command -v flock >/dev/null; then
 fi
 
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+# This build carries debug information, for which ccache also hashes the
+# working directory unless told not to: a clone in another folder (as CI's
+# is) would compile everything again.
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 start=$(date +%s)
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKR9_BUILD_FUZZER=ON -DKR9_BUILD_TESTS=OFF -DKR9_BUILD_BENCHMARKS=OFF \
