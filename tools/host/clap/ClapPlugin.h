@@ -1,0 +1,185 @@
+#pragma once
+
+#include "ClapEventLists.h"
+#include "ClapMissingExtensions.h"
+#include "ClapModule.h"
+
+#include <clap/ext/audio-ports.h>
+#include <clap/ext/gui.h>
+#include <clap/ext/latency.h>
+#include <clap/ext/params.h>
+#include <clap/ext/state.h>
+#include <clap/ext/timer-support.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// One CLAP plug-in instance and the host it sees: thread checks, parameter
+// requests, timers and file descriptors run by pump(), and a log. A thin
+// layer over the ABI: lifecycle calls are kept in order (activate once,
+// processing only while active), while process, state, parameter and editor
+// calls go to the plug-in as given, so tests can also hand it what a careless
+// host would.
+namespace kr9clap
+{
+struct ParamInfo
+{
+    clap_id id = CLAP_INVALID_ID;
+    uint32_t flags = 0;
+    void* cookie = nullptr;
+    std::string name, module;
+    double minValue = 0, maxValue = 0, defaultValue = 0;
+};
+
+struct LogLine
+{
+    int severity;
+    std::string message;
+};
+
+// What the plug-in asked of the host, counted.
+struct HostRequests
+{
+    std::atomic<int> rescans { 0 }, lastRescanFlags { 0 }, clears { 0 };
+    std::atomic<int> restarts { 0 }, processes { 0 }, callbacks { 0 }, flushes { 0 }, tailChanges { 0 };
+};
+
+struct HostOptions
+{
+    bool offerPosixFdSupport = true;
+    // Called on the main thread when the plug-in asks the host to rescan its
+    // parameters (with the rescan flags).
+    std::function<void (uint32_t)> onParamsRescan;
+};
+
+class ClapPlugin
+{
+public:
+    // Creates and initialises the plug-in of this id (the module's first when
+    // empty), or gives nothing with a one-line reason in `error`. Call from
+    // the thread that is to be the main thread.
+    static std::unique_ptr<ClapPlugin> create (std::shared_ptr<ClapModule> module, const std::string& pluginId, std::string& error,
+                                               HostOptions options = {});
+    ~ClapPlugin();
+
+    ClapPlugin (const ClapPlugin&) = delete;
+    ClapPlugin& operator= (const ClapPlugin&) = delete;
+
+    const clap_plugin_t* raw() const noexcept { return plugin; }
+    const Descriptor& descriptor() const noexcept { return description; }
+    const void* extension (const char* id) const;
+
+    // Lifecycle, in the order a host keeps: false when refused or out of order.
+    bool activate (double sampleRate, uint32_t minFrames, uint32_t maxFrames);
+    void deactivate();
+    bool isActive() const noexcept { return active; }
+    // Called on the calling thread as the audio thread.
+    bool startProcessing();
+    void stopProcessing();
+    bool isProcessing() const noexcept { return processing; }
+    void reset();
+
+    // One block on the calling thread as the audio thread. Input and output
+    // may be the same channels (in place). Nothing checks that the plug-in
+    // is active or processing.
+    clap_process_status process (const float* const* inputs, float* const* outputs, uint32_t numChannels, uint32_t numFrames,
+                                 const InputEvents& in, OutputEvents& out);
+
+    // Parameters (clap.params); empty or false when absent or refused.
+    std::vector<ParamInfo> paramInfos() const;
+    std::optional<double> paramValue (clap_id id) const;
+    std::optional<std::string> valueToText (clap_id id, double value) const;
+    std::optional<double> textToValue (clap_id id, const std::string& text) const;
+    bool flush (const InputEvents& in, OutputEvents& out);
+
+    // State (clap.state) through streams that move `chunk` bytes a call.
+    std::optional<std::vector<uint8_t>> saveState (size_t chunk = 4096);
+    bool loadState (const void* data, size_t size, size_t chunk = 4096);
+
+    // Audio ports and their configurations.
+    std::vector<clap_audio_port_info_t> audioPorts (bool input) const;
+    std::vector<kr9_clap_audio_ports_config_t> audioPortsConfigs() const;
+    bool selectAudioPortsConfig (clap_id configId);
+
+    uint32_t latency() const;
+    std::optional<uint32_t> tail() const; // nothing without clap.tail
+
+    // Editor (clap.gui).
+    bool guiIsApiSupported (const char* api, bool floating) const;
+    bool guiCreate (const char* api, bool floating);
+    void guiDestroy();
+    bool guiSetScale (double scale);
+    bool guiGetSize (uint32_t& width, uint32_t& height) const;
+    bool guiSetParent (unsigned long window, const char* api = CLAP_WINDOW_API_X11);
+    bool guiShow();
+    bool guiHide();
+    bool guiCreated() const noexcept { return editorCreated; }
+
+    // The main thread's share of the host's work: timers that are due, file
+    // descriptors that are ready, and the callback and flush the plug-in
+    // asked for. Flush output lands in mainThreadEvents().
+    void pump();
+    OutputEvents& mainThreadEvents() noexcept { return flushedOutput; }
+
+    const HostRequests& requests() const noexcept { return asked; }
+    std::vector<LogLine> logLines() const;
+    size_t timerCount() const;
+    size_t fdCount() const;
+
+private:
+    struct Timer
+    {
+        clap_id id;
+        std::chrono::milliseconds period;
+        std::chrono::steady_clock::time_point due;
+    };
+    struct WatchedFd
+    {
+        int fd;
+        uint32_t flags;
+    };
+    friend struct HostCallbacks;
+    friend struct HostCallbacksImpl;
+
+    explicit ClapPlugin (std::shared_ptr<ClapModule> module, HostOptions options);
+    void queryExtensions();
+
+    std::shared_ptr<ClapModule> owner;
+    HostOptions options;
+    clap_host_t host {};
+    const clap_plugin_t* plugin = nullptr;
+    Descriptor description;
+    std::thread::id mainThread;
+
+    const clap_plugin_params_t* params = nullptr;
+    const clap_plugin_state_t* state = nullptr;
+    const clap_plugin_gui_t* gui = nullptr;
+    const clap_plugin_audio_ports_t* ports = nullptr;
+    const kr9_clap_plugin_audio_ports_config_t* portsConfig = nullptr;
+    const clap_plugin_latency_t* latencyExt = nullptr;
+    const kr9_clap_plugin_tail_t* tailExt = nullptr;
+    const clap_plugin_timer_support_t* timerExt = nullptr;
+    const kr9_clap_plugin_posix_fd_support_t* fdExt = nullptr;
+
+    std::atomic<bool> active { false }, processing { false };
+    bool editorCreated = false;
+    int64_t steadyTime = 0;
+    std::atomic<bool> flushWanted { false }, callbackWanted { false };
+    HostRequests asked;
+    OutputEvents flushedOutput;
+    InputEvents noEvents;
+
+    mutable std::mutex hostMutex; // timers, fds and the log, which any thread may touch
+    std::vector<Timer> timers;
+    clap_id nextTimerId = 1;
+    std::vector<WatchedFd> fds;
+    std::vector<LogLine> log;
+};
+} // namespace kr9clap
