@@ -69,12 +69,13 @@ TEST_F (InstalledBundle, WithoutOneForThisUserTheSystemPlacesFollowInOrder)
     const auto run = runKr9 ({ "info" }, { { "HOME", path ("home") } });
 
     // What this machine has installed decides the outcome; the order does not change.
-    const juce::File system[] { juce::File ("/usr/local/lib/vst3/KR-9 Reverb.vst3"), juce::File ("/usr/lib/vst3/KR-9 Reverb.vst3") };
+    const juce::File system[] { juce::File ("/usr/local/lib/vst3/KR-9 Reverb.vst3"), juce::File ("/usr/lib/vst3/KR-9 Reverb.vst3"),
+                                juce::File ("/usr/lib/clap/KR-9 Reverb.clap") };
     const auto found = std::find_if (std::begin (system), std::end (system), [] (const juce::File& f) { return f.exists(); });
 
     if (found == std::end (system))
-        expectOneFailureLine (run, "no KR-9 Reverb.vst3 installed in " + path ("home") + "/.vst3, /usr/local/lib/vst3, /usr/lib/vst3 "
-                                   "(install it there or pass --plugin PATH)");
+        expectOneFailureLine (run, "no KR-9 Reverb.vst3 or .clap installed in " + path ("home") + "/.vst3, /usr/local/lib/vst3, /usr/lib/vst3, "
+                                   + path ("home") + "/.clap, /usr/lib/clap (install it there or pass --plugin PATH)");
     else
         EXPECT_TRUE (contains (run.out, "bundle     " + found->getFullPathName().toStdString() + "\n")) << run.out << run.err;
 }

@@ -1,5 +1,6 @@
 #include "PluginHost.h"
 
+#include "ClapPluginInstance.h"
 #include "Lv2Bundle.h"
 
 #include <optional>
@@ -101,9 +102,63 @@ std::unique_ptr<LoadedPlugin> loadLv2 (const juce::File& bundle, double sampleRa
     return loaded;
 }
 
+std::unique_ptr<LoadedPlugin> loadClap (const juce::File& file, double sampleRate, int blockSize, juce::String& error, const DescriptionCheck& check)
+{
+    if (! file.existsAsFile())
+    {
+        error = "not a CLAP plug-in (not a file): " + file.getFullPathName();
+        return {};
+    }
+
+    auto clap = loadClapFile (file, sampleRate, blockSize, error, check);
+
+    if (clap.instance == nullptr)
+    {
+        if (error.isEmpty())
+            error = "the CLAP plug-in could not be instantiated";
+        return {};
+    }
+
+    auto loaded = std::make_unique<LoadedPlugin>();
+    loaded->description = clap.description;
+    loaded->instance = std::move (clap.instance);
+    return loaded;
+}
+
 const juce::String pedalName ("KR-9 Reverb");
 
 juce::File home() { return juce::File::getSpecialLocation (juce::File::userHomeDirectory); }
+
+// Folders from a search-path variable, in order, with a leading ~ expanded.
+juce::StringArray foldersFrom (const juce::String& variable)
+{
+    juce::StringArray folders;
+    for (auto folder : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable (variable, {}), ":", ""))
+        if (folder.isNotEmpty())
+            folders.add (folder.startsWithChar ('~') ? home().getFullPathName() + folder.substring (1) : folder);
+    return folders;
+}
+
+juce::Array<juce::File> vst3Candidates()
+{
+    juce::Array<juce::File> candidates;
+    for (const auto& folder : { home().getChildFile (".vst3"), juce::File ("/usr/local/lib/vst3"), juce::File ("/usr/lib/vst3") })
+        candidates.add (folder.getChildFile (pedalName + ".vst3"));
+    return candidates;
+}
+
+// CLAP hosts search the folders on CLAP_PATH ahead of the standard ones.
+juce::Array<juce::File> clapCandidates()
+{
+    juce::Array<juce::File> candidates;
+    auto folders = foldersFrom ("CLAP_PATH");
+    folders.add (home().getChildFile (".clap").getFullPathName());
+    folders.add ("/usr/lib/clap");
+    folders.removeDuplicates (false);
+    for (const auto& folder : folders)
+        candidates.addIfNotAlreadyThere (juce::File (folder).getChildFile (pedalName + ".clap"));
+    return candidates;
+}
 
 juce::String vst3Version (const juce::File& bundle)
 {
@@ -117,7 +172,7 @@ void addVst3Copies (std::vector<InstalledCopy>& copies)
 {
     const auto first = copies.size();
 
-    for (const auto& candidate : installedBundleCandidates())
+    for (const auto& candidate : vst3Candidates())
         if (candidate.exists())
             copies.push_back ({ "VST3", candidate, vst3Version (candidate) });
 
@@ -133,16 +188,8 @@ void addVst3Copies (std::vector<InstalledCopy>& copies)
 
 juce::StringArray lv2Folders()
 {
-    const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("LV2_PATH", {});
-
-    if (fromEnvironment.isNotEmpty())
-    {
-        juce::StringArray folders;
-        for (auto folder : juce::StringArray::fromTokens (fromEnvironment, ":", ""))
-            if (folder.isNotEmpty())
-                folders.add (folder.startsWithChar ('~') ? home().getFullPathName() + folder.substring (1) : folder);
-        return folders;
-    }
+    if (juce::SystemStats::getEnvironmentVariable ("LV2_PATH", {}).isNotEmpty())
+        return foldersFrom ("LV2_PATH");
 
     return { home().getChildFile (".lv2").getFullPathName(), "/usr/local/lib/lv2", "/usr/lib/lv2" };
 }
@@ -172,6 +219,18 @@ void addLv2Copies (std::vector<InstalledCopy>& copies)
     if (kept.has_value())
         copies[first + *kept].hostsLoadIt = true;
 }
+
+// A CLAP host keeps the first file of a plug-in id along its search order.
+void addClapCopies (std::vector<InstalledCopy>& copies)
+{
+    bool first = true;
+    for (const auto& candidate : clapCandidates())
+        if (candidate.exists())
+        {
+            copies.push_back ({ "CLAP", candidate, clapFileVersion (candidate), first });
+            first = false;
+        }
+}
 } // namespace
 
 std::unique_ptr<LoadedPlugin> loadBundle (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error,
@@ -186,16 +245,16 @@ std::unique_ptr<LoadedPlugin> loadBundle (const juce::File& bundle, double sampl
     if (bundle.hasFileExtension ("lv2"))
         return loadLv2 (bundle, sampleRate, blockSize, error, check);
 
+    if (bundle.hasFileExtension ("clap"))
+        return loadClap (bundle, sampleRate, blockSize, error, check);
+
     return loadVst3 (bundle, sampleRate, blockSize, error, check);
 }
 
 juce::Array<juce::File> installedBundleCandidates()
 {
-    const juce::File folders[] { home().getChildFile (".vst3"),
-                                 juce::File ("/usr/local/lib/vst3"), juce::File ("/usr/lib/vst3") };
-    juce::Array<juce::File> candidates;
-    for (const auto& folder : folders)
-        candidates.add (folder.getChildFile (pedalName + ".vst3"));
+    auto candidates = vst3Candidates();
+    candidates.addArray (clapCandidates());
     return candidates;
 }
 
@@ -212,6 +271,7 @@ std::vector<InstalledCopy> installedCopies()
     std::vector<InstalledCopy> copies;
     addVst3Copies (copies);
     addLv2Copies (copies);
+    addClapCopies (copies);
     return copies;
 }
 } // namespace kr9host

@@ -7,7 +7,8 @@
 #include <vector>
 
 // Loads a .vst3 or .lv2 bundle through the framework's VST3 or LV2 hosting,
-// the way a DAW does. Call from the message thread (a
+// the way a DAW does, or a .clap file through the project's own CLAP host
+// (host/clap) behind the framework's instance interface. Call from the message thread (a
 // ScopedJuceInitialiser_GUI's thread).
 namespace kr9host
 {
@@ -25,8 +26,8 @@ struct LoadedPlugin
 };
 
 // Returns an instance of the first audio class in the bundle, or nothing with
-// a one-line reason in `error`. The bundle's name ending (.vst3 or .lv2)
-// picks the format. Exactly that bundle is loaded, whatever is installed
+// a one-line reason in `error`. The bundle's name ending (.vst3, .lv2 or
+// .clap) picks the format. Exactly that bundle is loaded, whatever is installed
 // elsewhere: a VST3 bundle by its path, an LV2 bundle in a world that holds
 // it alone. The description's version is the bundle's (through LV2 read from
 // its doap:revision, which the framework does not pass on).
@@ -36,9 +37,11 @@ using DescriptionCheck = std::function<juce::String (const juce::PluginDescripti
 std::unique_ptr<LoadedPlugin> loadBundle (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error,
                                           const DescriptionCheck& check = {});
 
-// Where the pedal's VST3 bundle is installed for hosts to find, in the order
-// they are searched: this user's ~/.vst3, then /usr/local/lib/vst3, then
-// /usr/lib/vst3 (where the Debian package puts it).
+// Where the pedal's VST3 bundle and CLAP file are installed for hosts to
+// find, in the order they are searched: this user's ~/.vst3, then
+// /usr/local/lib/vst3, then /usr/lib/vst3 (where the Debian package puts
+// it); then the CLAP file along CLAP_PATH when it is set, in ~/.clap, and in
+// /usr/lib/clap (the package's).
 juce::Array<juce::File> installedBundleCandidates();
 
 // The first candidate that exists, or nothing (juce::File()).
@@ -47,7 +50,7 @@ juce::File findInstalledBundle();
 // A copy of the pedal installed where hosts look for plug-ins.
 struct InstalledCopy
 {
-    juce::String format;  // "VST3", "LV2"
+    juce::String format;  // "VST3", "LV2", "CLAP"
     juce::File bundle;
     juce::String version; // empty when the copy cannot be read
     bool hostsLoadIt = false;
@@ -58,7 +61,8 @@ struct InstalledCopy
 // lilv's default ~/.lv2, /usr/local/lib/lv2, /usr/lib/lv2. The copy hosts
 // load is marked: for VST3 the first in the order the format's hosts search
 // (~/.vst3, /usr/lib/vst3, /usr/local/lib/vst3), for LV2 the one lilv keeps,
-// the highest lv2:minorVersion.microVersion and the first of equals. Reading
-// a VST3 copy's version loads its module (no instance).
+// the highest lv2:minorVersion.microVersion and the first of equals; CLAP
+// along CLAP_PATH, then ~/.clap, /usr/lib/clap, the first one marked. Reading a
+// VST3 or CLAP copy's version loads its module (no instance).
 std::vector<InstalledCopy> installedCopies();
 } // namespace kr9host

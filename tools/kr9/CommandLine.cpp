@@ -52,8 +52,9 @@ void addPlugin (CLI::App& command, Options& options)
     command
         .add_option_function<std::string> (
             "--plugin", [&options] (const std::string& path) { options.plugin = fromUtf8 (path); },
-            "The .vst3 or .lv2 bundle to load: exactly that one, whatever else is installed (default: the first "
-            "KR-9 Reverb.vst3 in ~/.vst3, /usr/local/lib/vst3, /usr/lib/vst3).")
+            "The .vst3 or .lv2 bundle or .clap file to load: exactly that one, whatever else is installed (default: the first "
+            "KR-9 Reverb.vst3 in ~/.vst3, /usr/local/lib/vst3, /usr/lib/vst3, else the first KR-9 Reverb.clap along CLAP_PATH, "
+            "in ~/.clap, /usr/lib/clap).")
         ->type_name ("PATH");
 }
 
@@ -110,8 +111,8 @@ void addCommands (CLI::App& app, Options& options)
     auto& info = addCommand (app, "info",
                              "What a host sees of the plug-in: identity, buses, parameters with their ranges, defaults and "
                              "value texts, latency and tail. Without a bundle, also every installed copy of the plug-in, "
-                             "VST3 and LV2, with its version and path, and which one hosts load.");
-    addPath (info, "BUNDLE", "The .vst3 or .lv2 bundle to describe, instead of --plugin.", false, options);
+                             "VST3, LV2 and CLAP, with its version and path, and which one hosts load.");
+    addPath (info, "BUNDLE", "The .vst3 or .lv2 bundle or .clap file to describe, instead of --plugin.", false, options);
     addPlugin (info, options);
 
     auto& render = addCommand (app, "render",
@@ -183,7 +184,7 @@ Options parseCommandLine (const std::vector<std::string>& arguments)
     Options options;
     const auto format = std::make_shared<HelpFormatter>();
 
-    CLI::App app ("Run audio through the KR-9 Reverb plug-in (VST3) from the command line.", "kr9");
+    CLI::App app ("Run audio through the KR-9 Reverb plug-in (VST3, LV2 or CLAP) from the command line.", "kr9");
     const std::string exitStatus = "Exit status: 0 done, 1 the work failed (files, plug-in), 2 bad command line.";
     app.formatter (format);
     app.require_subcommand (1);

@@ -30,7 +30,8 @@ juce::File chosenBundle (const Options& options)
         juce::StringArray places;
         for (const auto& candidate : kr9host::installedBundleCandidates())
             places.add (candidate.getParentDirectory().getFullPathName());
-        throw Failure (("no KR-9 Reverb.vst3 installed in " + places.joinIntoString (", ")
+        places.removeDuplicates (false);
+        throw Failure (("no KR-9 Reverb.vst3 or .clap installed in " + places.joinIntoString (", ")
                         + " (install it there or pass --plugin PATH)").toStdString());
     }
 

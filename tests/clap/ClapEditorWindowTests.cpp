@@ -1,0 +1,208 @@
+// The CLAP plug-in's editor embedded in a real X window, as a CLAP host
+// embeds it, its framework run from the host's timers alone: it shows the
+// pedal exactly as the snapshot tool paints it, opens and closes repeatedly,
+// and doubles in size at scale 2. Needs an X display: ctest runs it through
+// tools/with-xvfb.sh.
+
+#include "ClapFixture.h"
+#include "HostWindow.h"
+
+#include <juce_core/juce_core.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace kr9claptest;
+
+namespace
+{
+bool haveDisplay() { return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty(); }
+
+// JUCE 8 paints a knob's ring edge one level lighter than its offscreen
+// snapshot at one pixel per knob (see the standalone window tests); JUCE 7
+// paints them alike. Nothing else may differ.
+#if JUCE_MAJOR_VERSION >= 8
+constexpr int pixelsOneLevelOffAllowed = 3;
+#else
+constexpr int pixelsOneLevelOffAllowed = 0;
+#endif
+
+juce::Image pedalSnapshot()
+{
+    const auto png = juce::File::createTempFile (".png");
+    juce::ChildProcess tool;
+    if (! tool.start (juce::StringArray { KR9_SNAPSHOT_TOOL, png.getFullPathName() }) || ! tool.waitForProcessToFinish (30000)
+        || tool.getExitCode() != 0)
+        return {};
+    auto image = juce::ImageFileFormat::loadFrom (png);
+    png.deleteFile();
+    return image;
+}
+
+// "" when the top left of `shown` is `pedal`, otherwise what differs.
+std::string differences (const juce::Image& shown, const juce::Image& pedal)
+{
+    if (! shown.isValid() || shown.getWidth() < pedal.getWidth() || shown.getHeight() < pedal.getHeight())
+        return "nothing to compare";
+    int oneLevel = 0, more = 0;
+    for (int y = 0; y < pedal.getHeight(); ++y)
+        for (int x = 0; x < pedal.getWidth(); ++x)
+        {
+            const auto want = pedal.getPixelAt (x, y), got = shown.getPixelAt (x, y);
+            const int most = std::max ({ std::abs (want.getRed() - got.getRed()), std::abs (want.getGreen() - got.getGreen()),
+                                         std::abs (want.getBlue() - got.getBlue()) });
+            oneLevel += most == 1 ? 1 : 0;
+            more += most > 1 ? 1 : 0;
+        }
+    if (more == 0 && oneLevel <= pixelsOneLevelOffAllowed)
+        return {};
+    return std::to_string (more) + " pixels differ, " + std::to_string (oneLevel) + " by one level";
+}
+
+// Runs the host's timers until `done` or the time is up.
+template <typename Done>
+bool pumpUntil (kr9clap::ClapPlugin& plugin, Done done, int milliseconds = 10000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        plugin.pump();
+        if (done())
+            return true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+    return false;
+}
+} // namespace
+
+TEST (ClapEditorWindow, ShowsThePedalAsTheSnapshotAndClosesRepeatedly)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no X display (ctest runs this under tools/with-xvfb.sh)";
+
+    const auto pedal = pedalSnapshot();
+    ASSERT_TRUE (pedal.isValid()) << "the snapshot tool gave no image";
+    ASSERT_EQ (pedal.getWidth(), 280);
+    ASSERT_EQ (pedal.getHeight(), 400);
+
+    auto plugin = createPedal();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (plugin->activate (44100.0, 1, 512));
+
+    for (int round = 0; round < 4; ++round)
+    {
+        SCOPED_TRACE (testing::Message() << "opening " << round + 1);
+        HostWindow window (280, 400);
+        ASSERT_TRUE (window.isOpen());
+
+        ASSERT_TRUE (plugin->guiCreate (CLAP_WINDOW_API_X11, false));
+        uint32_t width = 0, height = 0;
+        ASSERT_TRUE (plugin->guiGetSize (width, height));
+        EXPECT_EQ (width, 280u);
+        EXPECT_EQ (height, 400u);
+        EXPECT_GE (plugin->timerCount(), 1u) << "the editor runs from the host's timers";
+
+        ASSERT_TRUE (plugin->guiSetParent (window.id()));
+        ASSERT_TRUE (plugin->guiShow());
+        EXPECT_TRUE (pumpUntil (*plugin, [&] { return window.viewableChild().getWidth() > 0; }));
+        EXPECT_EQ (window.viewableChild(), juce::Rectangle<int> (0, 0, 280, 400));
+
+        std::string last;
+        EXPECT_TRUE (pumpUntil (*plugin, [&] { last = differences (window.grab(), pedal); return last.empty(); })) << last;
+
+        // Hidden and shown again, as a host does with a minimised window.
+        EXPECT_TRUE (plugin->guiHide());
+        EXPECT_TRUE (pumpUntil (*plugin, [&] { return window.viewableChild().isEmpty(); }));
+        EXPECT_TRUE (plugin->guiShow());
+        EXPECT_TRUE (pumpUntil (*plugin, [&] { return ! window.viewableChild().isEmpty(); }));
+
+        plugin->guiDestroy();
+        pumpUntil (*plugin, [] { return false; }, 50);
+        EXPECT_TRUE (window.viewableChild().isEmpty());
+        EXPECT_EQ (plugin->timerCount(), 0u) << "the editor's timer outlived it";
+        EXPECT_EQ (plugin->fdCount(), 0u);
+    }
+
+    // The audio side was not disturbed by any of it.
+    EXPECT_EQ (plugin->paramValue (decayId), 0.5);
+}
+
+TEST (ClapEditorWindow, ScaleTwoDoublesTheSize)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no X display (ctest runs this under tools/with-xvfb.sh)";
+
+    auto plugin = createPedal();
+    ASSERT_NE (plugin, nullptr);
+    HostWindow window (560, 800);
+    ASSERT_TRUE (window.isOpen());
+
+    ASSERT_TRUE (plugin->guiCreate (CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE (plugin->guiSetScale (2.0));
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE (plugin->guiGetSize (width, height));
+    EXPECT_EQ (width, 560u);
+    EXPECT_EQ (height, 800u);
+
+    ASSERT_TRUE (plugin->guiSetParent (window.id()));
+    ASSERT_TRUE (plugin->guiShow());
+    EXPECT_TRUE (pumpUntil (*plugin, [&] { return window.viewableChild().getWidth() > 0; }));
+    pumpUntil (*plugin, [] { return false; }, 100);
+    EXPECT_EQ (window.viewableChild(), juce::Rectangle<int> (0, 0, 560, 800));
+    plugin->guiDestroy();
+}
+
+TEST (ClapEditorWindow, OpensAndClosesWhileAudioRuns)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no X display (ctest runs this under tools/with-xvfb.sh)";
+
+    auto plugin = createPedal();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (plugin->activate (44100.0, 1, 256));
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> nonFinite { 0 }, blocks { 0 };
+    std::thread audio ([&]
+    {
+        EXPECT_TRUE (plugin->startProcessing());
+        TestRandom random (3);
+        kr9clap::InputEvents events;
+        kr9clap::OutputEvents out;
+        Stereo block (2, std::vector<float> (256));
+        while (! stop.load())
+        {
+            events.clear();
+            out.clear();
+            events.addParamValue (random.next() % 256, decayId, random.unit());
+            events.addParamValue (random.next() % 256, bypassId, random.next() % 7 == 0 ? 1.0 : 0.0);
+            for (auto& channel : block)
+                for (auto& s : channel)
+                    s = random.bipolar() * 0.5f;
+            float* channels[] { block[0].data(), block[1].data() };
+            plugin->process (channels, channels, 2, 256, events, out);
+            for (const auto& channel : block)
+                for (const float s : channel)
+                    nonFinite += std::isfinite (s) ? 0 : 1;
+            ++blocks;
+        }
+        plugin->stopProcessing();
+    });
+
+    for (int round = 0; round < 25; ++round)
+    {
+        SCOPED_TRACE (testing::Message() << "opening " << round + 1);
+        HostWindow window (280, 400);
+        ASSERT_TRUE (plugin->guiCreate (CLAP_WINDOW_API_X11, false));
+        ASSERT_TRUE (plugin->guiSetParent (window.id()));
+        ASSERT_TRUE (plugin->guiShow());
+        EXPECT_TRUE (pumpUntil (*plugin, [&] { return window.viewableChild().getWidth() > 0; }));
+        pumpUntil (*plugin, [] { return false; }, 30); // the knobs follow the automation
+        plugin->guiDestroy();
+    }
+
+    stop.store (true);
+    audio.join();
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_EQ (nonFinite.load(), 0);
+}
