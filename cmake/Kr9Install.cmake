@@ -1,7 +1,8 @@
 # What `cmake --install` puts where a Linux user and their hosts expect it:
-# the VST3 bundle in lib/vst3 and the LV2 bundle in lib/lv2 (hosts search
-# <prefix>/lib/vst3 and <prefix>/lib/lv2), the standalone app, the
-# command-line host and the snapshot tool in bin.
+# the VST3 bundle in lib/vst3, the LV2 bundle in lib/lv2 and the CLAP file in
+# lib/clap (hosts search <prefix>/lib/vst3, <prefix>/lib/lv2 and
+# /usr/lib/clap), the standalone app, the command-line host and the snapshot
+# tool in bin.
 include(GNUInstallDirs)
 
 # Hosts dlopen the bundles' modules; like any shared library they need no
@@ -19,6 +20,15 @@ install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:KR9Reverb_LV2,JUCE_PLUGIN_ARTE
     DESTINATION lib/lv2
     ${kr9_bundle_permissions}
     COMPONENT plugins)
+
+# A CLAP plug-in is one shared object, named for the product.
+# TODO(merge): the guard goes once the plug-in target is on this branch.
+if(TARGET KR9Reverb_CLAP)
+    install(FILES "$<TARGET_FILE:KR9Reverb_CLAP>"
+        DESTINATION lib/clap
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+        COMPONENT plugins)
+endif()
 
 # The app is built as "KR-9 Reverb", after the product; on a PATH it goes by
 # a name without a space (the one its desktop entry and man page use).
@@ -59,6 +69,6 @@ function(kr9_strip_installed component) # patterns under the prefix...
         COMPONENT ${component})
 endfunction()
 
-kr9_strip_installed(plugins "lib/vst3/KR-9 Reverb.vst3/Contents/*/*.so" "lib/lv2/KR-9 Reverb.lv2/*.so")
+kr9_strip_installed(plugins "lib/vst3/KR-9 Reverb.vst3/Contents/*/*.so" "lib/lv2/KR-9 Reverb.lv2/*.so" "lib/clap/KR-9 Reverb.clap")
 kr9_strip_installed(app "${CMAKE_INSTALL_BINDIR}/kr9-reverb")
 kr9_strip_installed(tools "${CMAKE_INSTALL_BINDIR}/kr9")

@@ -70,6 +70,9 @@ install(FILES packaging/copyright "${kr9_changelog}" DESTINATION "${kr9_doc_dir}
 add_custom_target(kr9_package_files)
 add_dependencies(kr9_package_files
     kr9_package_data KR9Reverb_VST3 KR9Reverb_LV2 KR9Reverb_Standalone kr9)
+if(TARGET KR9Reverb_CLAP)
+    add_dependencies(kr9_package_files KR9Reverb_CLAP)
+endif()
 
 set(KR9_PACKAGE_MAINTAINER "Quelmar Pedals <packages@quelmar-pedals.com>"
     CACHE STRING "The Maintainer field of the Debian package")
@@ -100,13 +103,13 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # there (the app falls back to ALSA), so no binary names it for shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libjack-jackd2-0 | libjack-0.125")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[stereo reverb shown as a guitar pedal (VST3, LV2, standalone)
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[stereo reverb shown as a guitar pedal (VST3, LV2, CLAP, standalone)
 The KR-9 Reverb by Quelmar Pedals is a stereo reverb with three knobs
 (Decay, Tone, Level) and a true-bypass footswitch, drawn as a guitar pedal.
 It takes a mono or stereo signal and adds no latency.
 
-This package contains the plug-in for VST3 and LV2 hosts (such as Ardour,
-Qtractor or Carla), a standalone app that plays an audio input through the
+This package contains the plug-in for VST3, LV2 and CLAP hosts (such as
+Ardour, Qtractor, Carla or Bitwig Studio), a standalone app that plays an audio input through the
 pedal over JACK or ALSA, and kr9, a command-line host that renders audio
 files through the plug-in.]=])
 

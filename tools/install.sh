@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the plug-in and the kr9 host, installs the
-# bundles where VST3 and LV2 hosts look for them, shows what a host sees of
+# bundles and the CLAP file where VST3, LV2 and CLAP hosts look for them, shows what a host sees of
 # the plug-in, renders a short demo through it, builds the Debian package and
 # says how to start the standalone app and install it.
 #
 # One copy of the plug-in is installed at a time, so that hosts load the one
 # installed last:
-#   - by default, for this user: ~/.vst3 and ~/.lv2;
+#   - by default, for this user: ~/.vst3, ~/.lv2 and ~/.clap;
 #   - when the kr9-reverb package is installed, the package instead: the new
 #     package is installed over it (as root, or through sudo), and a copy in
 #     this user's folders, which hosts would load before it, is removed.
@@ -15,14 +15,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-user_bundles=("$HOME/.vst3/KR-9 Reverb.vst3" "$HOME/.lv2/KR-9 Reverb.lv2")
+user_bundles=("$HOME/.vst3/KR-9 Reverb.vst3" "$HOME/.lv2/KR-9 Reverb.lv2" "$HOME/.clap/KR-9 Reverb.clap")
 lv2_uri="https://quelmar-pedals.com/plugins/kr9-reverb"
+clap_id="com.quelmar-pedals.kr9-reverb"
 
 # Whether the bundle is this plug-in's (and not something else of that name).
 is_ours() { # <bundle>
   case "$1" in
     *.lv2) grep -qsF "<$lv2_uri>" "$1/manifest.ttl" ;;
     *.vst3) compgen -G "$1/Contents/*/KR-9 Reverb.so" >/dev/null ;;
+    *.clap) [ -f "$1" ] && grep -qsaF "$clap_id" "$1" ;;
   esac
 }
 
@@ -63,7 +65,7 @@ as_root() {
   fi
 }
 
-bash tools/build.sh --target KR9Reverb_VST3 KR9Reverb_LV2 kr9
+bash tools/build.sh --target KR9Reverb_VST3 KR9Reverb_LV2 KR9Reverb_CLAP kr9
 
 deb=""
 if package_installed; then
@@ -74,7 +76,7 @@ if package_installed; then
     echo "Install it as root with:  apt install $deb" >&2
     exit 1
   fi
-  echo "Installed: /usr/lib/vst3/KR-9 Reverb.vst3, /usr/lib/lv2/KR-9 Reverb.lv2"
+  echo "Installed: /usr/lib/vst3/KR-9 Reverb.vst3, /usr/lib/lv2/KR-9 Reverb.lv2, /usr/lib/clap/KR-9 Reverb.clap"
   remove_user_copy
 else
   install_bundle() { # <format folder> <bundle> <destination>
@@ -85,6 +87,7 @@ else
   }
   install_bundle VST3 "KR-9 Reverb.vst3" ~/.vst3
   install_bundle LV2 "KR-9 Reverb.lv2" ~/.lv2
+  install_bundle CLAP "KR-9 Reverb.clap" ~/.clap
 fi
 echo
 
@@ -103,7 +106,7 @@ echo
 echo "Standalone app: \"$PWD/build/KR9Reverb_artefacts/Release/Standalone/KR-9 Reverb\""
 if [ -n "$deb" ]; then
   echo "  or, from the package, kr9-reverb (or KR-9 Reverb in the desktop's menu);"
-  echo "  DAWs find the plug-in in /usr/lib/vst3 and /usr/lib/lv2, and 'man kr9' documents kr9."
+  echo "  DAWs find the plug-in in /usr/lib/vst3, /usr/lib/lv2 and /usr/lib/clap, and 'man kr9' documents kr9."
   exit 0
 fi
 
@@ -117,4 +120,4 @@ echo "  to install it for all users instead of the copy in your home folders (wh
 echo "  would load before it), remove that copy first:"
 echo "    bash tools/install.sh --remove-user-copy && ${sudo}apt install $deb"
 echo "  then start the app as kr9-reverb (or KR-9 Reverb in the desktop's menu);"
-echo "  DAWs find the plug-in in /usr/lib/vst3 and /usr/lib/lv2, and 'man kr9' documents kr9."
+echo "  DAWs find the plug-in in /usr/lib/vst3, /usr/lib/lv2 and /usr/lib/clap, and 'man kr9' documents kr9."

@@ -26,7 +26,7 @@ Recommends|libjack-jackd2-0 \| libjack-0\.125
 TABLE
 
 summary=$(field Description | head -n 1)
-[[ $summary == "stereo reverb shown as a guitar pedal (VST3, LV2, standalone)" ]] ||
+[[ $summary == "stereo reverb shown as a guitar pedal (VST3, LV2, CLAP, standalone)" ]] ||
   fail "Description starts '$summary'"
 [ "$(field Description | wc -l)" -gt 3 ] || fail "Description has no long text"
 

@@ -3,7 +3,8 @@
 # a clean, minimal system of that release (a chroot made by debootstrap),
 # then, there, every installed binary finds its libraries, kr9 and the app
 # answer, lv2ls lists the plug-in, and kr9 renders through the installed VST3
-# and LV2 bundles exactly what the literal model makes of the same input.
+# and LV2 bundles and CLAP file exactly what the literal model makes of the
+# same input.
 #   check-install.sh DEB SUITE LITERAL-CHECK
 # (SUITE: bookworm or trixie; LITERAL-CHECK: kr9_literal_render_check).
 # Needs root and Debian's package registry; exits 77 (skipped) when not root.
@@ -53,7 +54,7 @@ inside lv2ls | grep -qx "https://quelmar-pedals.com/plugins/kr9-reverb" || fail 
 
 settings=(0.83 0.27 0.71)
 inside kr9 demo /tmp/dry.wav --seconds 2 >/dev/null || fail "kr9 demo failed"
-for bundle in "/usr/lib/vst3/KR-9 Reverb.vst3" "/usr/lib/lv2/KR-9 Reverb.lv2"; do
+for bundle in "/usr/lib/vst3/KR-9 Reverb.vst3" "/usr/lib/lv2/KR-9 Reverb.lv2" "/usr/lib/clap/KR-9 Reverb.clap"; do
   out="/tmp/$(basename "$bundle" | tr ' ' '-').wav"
   if ! inside kr9 render /tmp/dry.wav "$out" --plugin "$bundle" --decay "${settings[0]}" --tone "${settings[1]}" \
        --level "${settings[2]}" --block 333 --tail 1.5 >/dev/null; then

@@ -3,9 +3,9 @@
 # copies of the plug-in (the one step before installing the package, so that
 # hosts find the package's copy alone), leaves everything else, including a
 # bundle of the same name that is another plug-in, and says what it did.
-#   check-remove-user-copy.sh INSTALL-SH BUILT-VST3-BUNDLE BUILT-LV2-BUNDLE
+#   check-remove-user-copy.sh INSTALL-SH BUILT-VST3-BUNDLE BUILT-LV2-BUNDLE BUILT-CLAP-FILE
 set -uo pipefail
-install_sh=$1 built_vst3=$2 built_lv2=$3
+install_sh=$1 built_vst3=$2 built_lv2=$3 built_clap=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME="$work/home"
@@ -14,17 +14,22 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 vst3="$HOME/.vst3/KR-9 Reverb.vst3"
 lv2="$HOME/.lv2/KR-9 Reverb.lv2"
+clap="$HOME/.clap/KR-9 Reverb.clap"
 
-# Both copies installed as the script installs them, beside another plug-in.
-mkdir -p "$HOME/.vst3" "$HOME/.lv2/other.lv2"
+# The copies installed as the script installs them, beside other plug-ins.
+mkdir -p "$HOME/.vst3" "$HOME/.lv2/other.lv2" "$HOME/.clap"
 cp -r "$built_vst3" "$vst3"
 cp -r "$built_lv2" "$lv2"
+cp "$built_clap" "$clap"
 echo "<urn:another> a <http://lv2plug.in/ns/lv2core#Plugin> ." > "$HOME/.lv2/other.lv2/manifest.ttl"
-out=$(bash "$install_sh" --remove-user-copy 2>&1) || fail "exit status $? removing both copies: $out"
+echo "another plug-in" > "$HOME/.clap/other.clap"
+out=$(bash "$install_sh" --remove-user-copy 2>&1) || fail "exit status $? removing the copies: $out"
 [ "$out" = "Removed: $vst3
-Removed: $lv2" ] || fail "unexpected report: $out"
-if [ -e "$vst3" ] || [ -e "$lv2" ]; then fail "a copy is still there"; fi
+Removed: $lv2
+Removed: $clap" ] || fail "unexpected report: $out"
+if [ -e "$vst3" ] || [ -e "$lv2" ] || [ -e "$clap" ]; then fail "a copy is still there"; fi
 [ -f "$HOME/.lv2/other.lv2/manifest.ttl" ] || fail "another plug-in's bundle was removed"
+[ -f "$HOME/.clap/other.clap" ] || fail "another CLAP plug-in was removed"
 
 # Nothing left to remove: nothing said, nothing failed.
 out=$(bash "$install_sh" --remove-user-copy 2>&1) || fail "exit status $? with nothing installed: $out"
@@ -33,10 +38,12 @@ out=$(bash "$install_sh" --remove-user-copy 2>&1) || fail "exit status $? with n
 # Bundles of the plug-in's names that hold something else stay.
 mkdir -p "$vst3/Contents" "$lv2"
 cp "$HOME/.lv2/other.lv2/manifest.ttl" "$lv2/"
+cp "$HOME/.clap/other.clap" "$clap"
 out=$(bash "$install_sh" --remove-user-copy 2>&1) || fail "exit status $? with foreign bundles: $out"
 [ "$out" = "Left alone (not this plug-in): $vst3
-Left alone (not this plug-in): $lv2" ] || fail "unexpected report for foreign bundles: $out"
-if [ ! -d "$vst3" ] || [ ! -f "$lv2/manifest.ttl" ]; then fail "a foreign bundle was removed"; fi
+Left alone (not this plug-in): $lv2
+Left alone (not this plug-in): $clap" ] || fail "unexpected report for foreign bundles: $out"
+if [ ! -d "$vst3" ] || [ ! -f "$lv2/manifest.ttl" ] || [ ! -f "$clap" ]; then fail "a foreign bundle was removed"; fi
 
 # An unknown option is refused before anything is built.
 bash "$install_sh" --remove-everything >/dev/null 2>"$work/err"

@@ -4,7 +4,8 @@
 # build tree's VST3 bundle: same bits, so stripping and copying lost nothing
 # and the installed bundles load from wherever they sit.
 #   check-render.sh DEB BUILT-KR9 BUILT-VST3-BUNDLE PACKAGED-BUNDLE...
-# (packaged bundles as paths under usr/lib, e.g. "vst3/KR-9 Reverb.vst3")
+# (packaged bundles as paths under usr/lib, e.g. "vst3/KR-9 Reverb.vst3" or
+# "clap/KR-9 Reverb.clap")
 set -uo pipefail
 deb=$1 built_kr9=$2 built_vst3=$3
 shift 3
