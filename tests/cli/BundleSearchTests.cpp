@@ -1,6 +1,7 @@
 // Which bundle kr9 loads: the installed one where hosts look, or the .vst3 or
-// .lv2 bundle given with --plugin, with the same output through either
-// format; and one clear line for a bundle that is missing, empty or broken.
+// .lv2 bundle or .clap file given with --plugin, with the same output through
+// every format; and one clear line for a bundle that is missing, empty or
+// broken.
 
 #include "CliFixture.h"
 
@@ -14,6 +15,7 @@ namespace kr9clitest
 namespace
 {
 std::string builtLv2Bundle() { return KR9_LV2_BUNDLE_PATH; }
+std::string builtClapFile() { return KR9_CLAP_FILE; }
 
 bool contains (const std::string& text, const std::string& part) { return text.find (part) != std::string::npos; }
 
@@ -99,7 +101,7 @@ struct FormatCase
 
 void PrintTo (const FormatCase& c, std::ostream* os) { *os << c.name; }
 
-class SameThroughLv2 : public CliTest, public ::testing::WithParamInterface<FormatCase> {};
+class SameThroughLv2AndClap : public CliTest, public ::testing::WithParamInterface<FormatCase> {};
 
 // Renders with the plug-in's reported tail (auto) and with settings, so both
 // the sound and the tail length have to agree.
@@ -111,16 +113,16 @@ const FormatCase formatCases[] {
 };
 } // namespace
 
-TEST_P (SameThroughLv2, OutputEqualsTheVst3Output)
+TEST_P (SameThroughLv2AndClap, OutputEqualsTheVst3Output)
 {
     const auto& c = GetParam();
     writeAudio (file ("in.wav"), impulse (2, 44100.0, 30000, 5, 0.8f), "wav", 32);
     writeAudio (file ("mono.wav"), impulse (1, 48000.0, 3000, 0, 1.0f), "wav", 24);
 
-    std::map<std::string, juce::MemoryBlock> results[2];
-    const std::string bundles[] { builtBundle(), builtLv2Bundle() };
+    std::map<std::string, juce::MemoryBlock> results[3];
+    const std::string bundles[] { builtBundle(), builtLv2Bundle(), builtClapFile() };
 
-    for (int format = 0; format < 2; ++format)
+    for (int format = 0; format < 3; ++format)
     {
         std::vector<std::string> arguments;
         for (const auto& argument : c.arguments)
@@ -141,10 +143,11 @@ TEST_P (SameThroughLv2, OutputEqualsTheVst3Output)
     {
         EXPECT_GT (results[0][name].getSize(), 1000u) << name;
         EXPECT_TRUE (results[0][name] == results[1][name]) << name << " differs between the VST3 and the LV2 bundle";
+        EXPECT_TRUE (results[0][name] == results[2][name]) << name << " differs between the VST3 bundle and the CLAP file";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Cases, SameThroughLv2, ::testing::ValuesIn (formatCases),
+INSTANTIATE_TEST_SUITE_P (Cases, SameThroughLv2AndClap, ::testing::ValuesIn (formatCases),
                           [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST_F (InstalledBundle, InfoOfTheLv2BundleNamesItsFormatAndBundle)
@@ -157,6 +160,42 @@ TEST_F (InstalledBundle, InfoOfTheLv2BundleNamesItsFormatAndBundle)
     EXPECT_TRUE (contains (run.out, "format     LV2")) << run.out;
     for (const char* name : { "Decay", "Tone", "Level", "Bypass" })
         EXPECT_TRUE (contains (run.out, name)) << run.out;
+}
+
+TEST_F (InstalledBundle, InfoOfTheClapFileNamesItsFormatAndWordsItsValues)
+{
+    const auto run = runKr9 ({ "info", builtClapFile() }, { { "HOME", path ("") } });
+    const auto vst3 = runKr9 ({ "info", builtBundle() }, { { "HOME", path ("") } });
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_EQ (firstLine (run.out), firstLine (vst3.out)); // "KR-9 Reverb <version> by Quelmar Pedals"
+    EXPECT_TRUE (contains (run.out, "bundle     " + juce::File (builtClapFile()).getFullPathName().toStdString() + "\n")) << run.out;
+    EXPECT_TRUE (contains (run.out, "format     CLAP, category audio-effect|reverb|stereo|mono")) << run.out;
+    EXPECT_TRUE (contains (run.out, "layouts    mono, stereo\n")) << run.out;
+    EXPECT_TRUE (contains (run.out, "latency    0 samples\n")) << run.out;
+    EXPECT_TRUE (contains (run.out, "parameters (4):\n")) << run.out;
+    // The plug-in's own texts, as through VST3; and the same tail.
+    for (const char* words : { "Decay     0.000 .. 1.000      default 0.500", "Tone      0.000 .. 1.000      default 0.600",
+                               "Level     0.000 .. 1.000      default 0.500", "Bypass    Off | On          default Off" })
+        EXPECT_TRUE (contains (run.out, words) && contains (vst3.out, words)) << words << "\n" << run.out;
+    const auto tailLine = [] (const std::string& out) { return out.substr (out.find ("  tail"), out.find ('\n', out.find ("  tail")) - out.find ("  tail")); };
+    EXPECT_EQ (tailLine (run.out), tailLine (vst3.out));
+}
+
+TEST_F (InstalledBundle, AClapCopyAloneIsLoadedWhenNoVst3IsInstalled)
+{
+    for (const char* system : { "/usr/local/lib/vst3/KR-9 Reverb.vst3", "/usr/lib/vst3/KR-9 Reverb.vst3" })
+        if (juce::File (system).exists())
+            GTEST_SKIP() << system << " is installed on this machine and comes first";
+
+    const auto home = file ("home");
+    const auto installed = home.getChildFile (".clap/KR-9 Reverb.clap");
+    ASSERT_TRUE (installed.getParentDirectory().createDirectory());
+    ASSERT_TRUE (juce::File (builtClapFile()).copyFileTo (installed));
+
+    const auto run = runKr9 ({ "info" }, { { "HOME", home.getFullPathName().toStdString() } });
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_TRUE (contains (run.out, "bundle     " + installed.getFullPathName().toStdString() + "\n")) << run.out;
+    EXPECT_TRUE (contains (run.out, "format     CLAP")) << run.out;
 }
 
 namespace
@@ -193,6 +232,13 @@ void anotherUri (const juce::File& bundle)
     for (const auto& entry : juce::RangedDirectoryIterator (bundle, false, "*.ttl"))
         entry.getFile().replaceWithText (entry.getFile().loadFileAsString().replace (KR9_LV2_URI, "urn:kr9test:another"));
 }
+void textInsteadOfLibrary (const juce::File& file) { file.replaceWithText ("not a shared library"); }
+// A real shared library, but no CLAP plug-in: the LV2 bundle's binary.
+void libraryWithoutClapEntry (const juce::File& file)
+{
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File (KR9_LV2_BUNDLE_PATH), false, "*.so"))
+        entry.getFile().copyFileTo (file);
+}
 void brokenVst3Binary (const juce::File& bundle)
 {
     juce::File (KR9_BUNDLE_PATH).copyDirectoryTo (bundle);
@@ -209,6 +255,10 @@ const BrokenCase brokenCases[] {
     { "Lv2OfAnotherUri", "other.lv2", anotherUri, "holds the plug-in <urn:kr9test:another>, not the KR-9 Reverb (<" KR9_LV2_URI ">)" },
     { "EmptyVst3", "empty.vst3", emptyFolder, "cannot load the plug-in: not a loadable VST3 bundle" },
     { "BrokenVst3Binary", "broken.vst3", brokenVst3Binary, "cannot load the plug-in: not a loadable VST3 bundle" },
+    { "MissingClap", "absent.clap", nothing, "cannot load the plug-in: no plug-in bundle at" },
+    { "ClapThatIsAFolder", "folder.clap", emptyFolder, "cannot load the plug-in: not a CLAP plug-in (not a file)" },
+    { "BrokenClapBinary", "broken.clap", textInsteadOfLibrary, "cannot load the plug-in: cannot load " },
+    { "ClapWithoutEntry", "other.clap", libraryWithoutClapEntry, "cannot load the plug-in: not a CLAP plug-in (no clap_entry)" },
 };
 
 class BrokenBundle : public CliTest, public ::testing::WithParamInterface<BrokenCase> {};
@@ -300,5 +350,26 @@ TEST_F (InstalledBundle, InfoListsEveryCopyWithItsVersionAndTheOneHostsLoad)
 
     // Named, a bundle is described without the listing.
     EXPECT_FALSE (contains (runKr9 ({ "info", builtLv2Bundle() }, environment).out, "installed copies"));
+}
+
+// CLAP hosts search CLAP_PATH before ~/.clap and keep the first file of an id.
+TEST_F (InstalledBundle, InfoListsClapCopiesAlongClapPathFirst)
+{
+    const auto home = file ("home"), extra = file ("extra");
+    for (const auto& folder : { home.getChildFile (".clap"), extra })
+    {
+        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_TRUE (juce::File (builtClapFile()).copyFileTo (folder.getChildFile ("KR-9 Reverb.clap")));
+    }
+
+    const auto listed = runKr9 ({ "info" }, { { "HOME", home.getFullPathName().toStdString() }, { "CLAP_PATH", extra.getFullPathName().toStdString() } });
+    ASSERT_EQ (listed.exitCode, 0) << listed.err;
+    const auto title = firstLine (listed.out);
+    const auto version = title.substr (12, title.find (" by ") - 12);
+    EXPECT_EQ (listedAs (listed.out, extra.getChildFile ("KR-9 Reverb.clap").getFullPathName().toStdString()),
+               (std::vector<std::string> { "*", "CLAP", version })) << listed.out;
+    EXPECT_EQ (listedAs (listed.out, home.getChildFile (".clap/KR-9 Reverb.clap").getFullPathName().toStdString()),
+               (std::vector<std::string> { "CLAP", version })) << listed.out;
+    EXPECT_TRUE (contains (listed.out, "\nmore than one CLAP copy: remove all but the one you want hosts to load\n")) << listed.out;
 }
 } // namespace kr9clitest
