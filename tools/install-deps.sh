@@ -25,7 +25,6 @@ packages=(
   jackd2
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev
-  dpf-source
   xvfb xauth x11-utils x11-xserver-utils libxtst-dev
   fonts-dejavu-core fontconfig
   dpkg-dev lintian help2man

@@ -152,7 +152,7 @@ TEST (ClapBadInput, MalformedEventsAreSkipped)
     kr9clap::OutputEvents out;
     const auto status = plugin->process (channels, channels, 2, 128, events, out);
     EXPECT_NE (status, CLAP_PROCESS_ERROR);
-    EXPECT_EQ (plugin->paramValue (decayId), 0.5) << "the foreign event was applied";
+    EXPECT_EQ (valueOf (*plugin, decayId), 0.5f) << "the foreign event was applied";
 }
 
 TEST (ClapBadInput, StateLoadsWhileAudioRunsKeepTheAudioClean)
@@ -205,7 +205,7 @@ TEST (ClapBadInput, StateLoadsWhileAudioRunsKeepTheAudioClean)
     audio.join();
 
     EXPECT_EQ (nonFinite.load(), 0);
-    EXPECT_EQ (plugin->paramValue (decayId), 0.5) << "the last state loaded holds";
+    EXPECT_EQ (valueOf (*plugin, decayId), 0.5f) << "the last state loaded holds";
     plugin->deactivate();
     EXPECT_EQ (plugin->saveState(), defaults);
 }
@@ -241,5 +241,5 @@ TEST (ClapBadInput, EditorCallsItCannotServeAreRefused)
     EXPECT_FALSE (gui->set_parent (plugin->raw(), nullptr));
     gui->destroy (plugin->raw()); // with none created: nothing happens
 
-    EXPECT_EQ (plugin->paramValue (decayId), 0.5);
+    EXPECT_EQ (valueOf (*plugin, decayId), 0.5f);
 }

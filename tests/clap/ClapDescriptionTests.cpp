@@ -72,14 +72,14 @@ TEST_P (ClapParameterInfo, IdRangeDefaultFlagsAndTexts)
     EXPECT_EQ (info.maxValue, 1.0);
     EXPECT_EQ (info.defaultValue, c.defaultValue);
     EXPECT_EQ (info.flags, c.flags);
-    EXPECT_EQ (plugin->paramValue (c.id), c.defaultValue);
+    EXPECT_EQ (valueOf (*plugin, c.id), (float) c.defaultValue);
 
     EXPECT_EQ (plugin->valueToText (c.id, c.probe), std::string (c.probeText));
-    EXPECT_EQ (plugin->textToValue (c.id, c.probeText), c.probe);
+    EXPECT_EQ ((float) plugin->textToValue (c.id, c.probeText).value_or (-1.0), (float) c.probe);
     // The default's own text reads back to the default.
     const auto defaultText = plugin->valueToText (c.id, c.defaultValue);
     ASSERT_TRUE (defaultText.has_value());
-    EXPECT_EQ (plugin->textToValue (c.id, *defaultText), c.defaultValue);
+    EXPECT_EQ ((float) plugin->textToValue (c.id, *defaultText).value_or (-1.0), (float) c.defaultValue);
 }
 
 INSTANTIATE_TEST_SUITE_P (Each, ClapParameterInfo, ::testing::Range<size_t> (0, std::size (paramCases)),

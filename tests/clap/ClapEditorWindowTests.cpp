@@ -124,7 +124,7 @@ TEST (ClapEditorWindow, ShowsThePedalAsTheSnapshotAndClosesRepeatedly)
     }
 
     // The audio side was not disturbed by any of it.
-    EXPECT_EQ (plugin->paramValue (decayId), 0.5);
+    EXPECT_EQ (valueOf (*plugin, decayId), 0.5f);
 }
 
 TEST (ClapEditorWindow, ScaleTwoDoublesTheSize)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kr9claptest
 {
@@ -63,6 +64,12 @@ Stereo renderThroughClap (kr9clap::ClapPlugin& plugin, Stereo signal, int blockS
         EXPECT_TRUE (status == CLAP_PROCESS_CONTINUE || status == CLAP_PROCESS_SLEEP) << "status " << status << " at sample " << start;
     }
     return signal;
+}
+
+float valueOf (const kr9clap::ClapPlugin& plugin, clap_id id)
+{
+    const auto value = plugin.paramValue (id);
+    return value.has_value() ? (float) *value : std::numeric_limits<float>::quiet_NaN();
 }
 
 float heldValue (clap_id id, double plain)

@@ -46,6 +46,10 @@ Stereo renderThroughClap (kr9clap::ClapPlugin& plugin, Stereo signal, int blockS
 // its 0.001 grid, or for the switch on from one half).
 Stereo literalRenderWithChanges (Stereo signal, double sampleRate, Controls controls, const std::vector<Change>& changes);
 
+// A parameter's value as the plug-in reports it, in the single precision its
+// audio code holds it in (NaN when the plug-in refuses the id).
+float valueOf (const kr9clap::ClapPlugin& plugin, clap_id id);
+
 // The raw value the plug-in's audio code gets for a plain value of one of
 // its 0..1 controls.
 float heldValue (clap_id id, double plain);

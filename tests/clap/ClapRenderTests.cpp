@@ -47,7 +47,7 @@ TEST_P (ClapRender, EqualsTheLiteralModel)
 
     // The plug-in holds the values on its grid, as its value texts show them.
     for (const auto& setting : c.settings)
-        EXPECT_EQ (plugin->paramValue (setting.id), (double) heldValue (setting.id, setting.value)) << setting.id;
+        EXPECT_EQ (valueOf (*plugin, setting.id), heldValue (setting.id, setting.value)) << setting.id;
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, ClapRender, ::testing::ValuesIn (renderCases),
@@ -116,7 +116,7 @@ TEST (ClapBypass, ReturnsTheInputAndTheReverbRestartsFromSilence)
     for (const auto& channel : quiet)
         for (const float s : channel)
             ASSERT_EQ (s, 0.0f);
-    EXPECT_EQ (plugin->paramValue (bypassId), 0.0);
+    EXPECT_EQ (valueOf (*plugin, bypassId), 0.0f);
 }
 
 TEST (ClapMono, TheMonoConfigurationRendersTheLeftChannelsNetwork)

@@ -24,11 +24,11 @@ void setPlain (kr9clap::ClapPlugin& plugin, const std::vector<std::pair<clap_id,
     ASSERT_TRUE (plugin.flush (events, out));
 }
 
-std::vector<double> valuesOf (const kr9clap::ClapPlugin& plugin)
+std::vector<float> valuesOf (const kr9clap::ClapPlugin& plugin)
 {
-    std::vector<double> values;
+    std::vector<float> values;
     for (const auto id : { decayId, toneId, levelId, bypassId })
-        values.push_back (plugin.paramValue (id).value_or (-1.0));
+        values.push_back (valueOf (plugin, id));
     return values;
 }
 
@@ -57,7 +57,7 @@ TEST (ClapState, RoundTripsThroughStreamsOfOneAndThreeBytes)
         auto restored = createPedal();
         ASSERT_NE (restored, nullptr);
         ASSERT_TRUE (restored->loadState (saved->data(), saved->size(), chunk));
-        EXPECT_EQ (valuesOf (*restored), (std::vector<double> { 0.812, 0.25, 0.9, 1.0 }));
+        EXPECT_EQ (valuesOf (*restored), (std::vector<float> { heldValue (decayId, 0.8123), 0.25f, 0.9f, 1.0f }));
     }
 }
 

@@ -169,6 +169,8 @@ private:
         kr9clap::OutputEvents reported;
         plugin->flush (changes, reported);
         takeReportedValues (reported);
+        // The plug-in may have clamped or snapped them: show what it holds.
+        refreshValues();
     }
 
     void takeReportedValues (const kr9clap::OutputEvents& reported)
@@ -257,6 +259,16 @@ LoadedClap loadClapFile (const juce::File& file, double sampleRate, int blockSiz
             (*instanceSlot)->refreshValues();
     };
 
+    // Checked before anything is instantiated; the channel count is the
+    // stereo default until the plug-in's ports say otherwise.
+    LoadedClap loaded;
+    loaded.description = describe (descriptors.front(), file, 2);
+
+    if (refuse)
+        error = refuse (loaded.description);
+    if (error.isNotEmpty())
+        return {};
+
     auto plugin = kr9clap::ClapPlugin::create (module, descriptors.front().id, reason, options);
     if (plugin == nullptr)
     {
@@ -266,13 +278,7 @@ LoadedClap loadClapFile (const juce::File& file, double sampleRate, int blockSiz
 
     const auto inputs = plugin->audioPorts (true);
     const auto channels = inputs.empty() ? 2u : juce::jlimit (1u, 2u, inputs.front().channel_count);
-    LoadedClap loaded;
-    loaded.description = describe (descriptors.front(), file, channels);
-
-    if (refuse)
-        error = refuse (loaded.description);
-    if (error.isNotEmpty())
-        return {};
+    loaded.description.numInputChannels = loaded.description.numOutputChannels = (int) channels;
 
     auto instance = std::make_unique<ClapPluginInstance> (std::move (plugin), loaded.description, channels);
     *instanceSlot = instance.get();

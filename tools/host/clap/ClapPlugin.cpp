@@ -215,7 +215,15 @@ bool ClapPlugin::flush (const InputEvents& in, OutputEvents& out)
 {
     if (params == nullptr || params->flush == nullptr)
         return false;
-    params->flush (plugin, in.list(), out.list());
+    // An active plug-in takes a flush on its audio thread; with processing
+    // stopped no other thread is in there.
+    if (active)
+    {
+        const AudioThreadScope audio;
+        params->flush (plugin, in.list(), out.list());
+    }
+    else
+        params->flush (plugin, in.list(), out.list());
     return true;
 }
 

@@ -97,6 +97,7 @@ public:
     std::optional<double> paramValue (clap_id id) const;
     std::optional<std::string> valueToText (clap_id id, double value) const;
     std::optional<double> textToValue (clap_id id, const std::string& text) const;
+    // On the calling thread, as the audio thread when the plug-in is active.
     bool flush (const InputEvents& in, OutputEvents& out);
 
     // State (clap.state) through streams that move `chunk` bytes a call.
