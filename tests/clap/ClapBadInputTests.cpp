@@ -152,6 +152,7 @@ TEST (ClapBadInput, MalformedEventsAreSkipped)
     kr9clap::OutputEvents out;
     const auto status = plugin->process (channels, channels, 2, 128, events, out);
     EXPECT_NE (status, CLAP_PROCESS_ERROR);
+    plugin->pump();
     EXPECT_EQ (valueOf (*plugin, decayId), 0.5f) << "the foreign event was applied";
 }
 

@@ -63,6 +63,9 @@ Stereo renderThroughClap (kr9clap::ClapPlugin& plugin, Stereo signal, int blockS
         const auto status = plugin.process (in.data(), out.data(), (uint32_t) numChannels, (uint32_t) length, events, output);
         EXPECT_TRUE (status == CLAP_PROCESS_CONTINUE || status == CLAP_PROCESS_SLEEP) << "status " << status << " at sample " << start;
     }
+    // The values the audio thread took reach the main thread's side through
+    // the callback the plug-in asks for.
+    plugin.pump();
     return signal;
 }
 

@@ -37,7 +37,8 @@ struct Change
 
 // Runs `signal` through an active plug-in in blocks of `blockSize`, starting
 // processing if needed, each change sent as an event at its offset in its
-// block. In place, or from separate input buffers.
+// block. In place, or from separate input buffers. Then runs the host's
+// main-thread work once, so the plug-in reports the values it took.
 Stereo renderThroughClap (kr9clap::ClapPlugin& plugin, Stereo signal, int blockSize, const std::vector<Change>& changes = {},
                           bool inPlace = true);
 
