@@ -18,6 +18,7 @@ esac
 packages=(
   build-essential cmake ninja-build pkg-config ccache git
   juce-modules-source
+  dpf-source
   libasound2-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
   libxcomposite-dev libfreetype-dev libfontconfig1-dev libgl-dev
   libflac-dev libvorbis-dev libogg-dev

@@ -74,6 +74,12 @@ void Kr9Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
         channels[0].processBlock (buffer.getWritePointer (0), numSamples, decay, tone, level, rate);
 }
 
+void Kr9Processor::resetNetworks() noexcept
+{
+    channels[0].reset();
+    channels[1].reset();
+}
+
 double Kr9Processor::getTailLengthSeconds() const
 {
     return (double) kr9TailSeconds (decayParam->load());

@@ -48,6 +48,10 @@ public:
     bool getWasBypassed() const noexcept { return wasBypassed; }
     double getCurrentSampleRate() const noexcept { return currentSampleRate; }
 
+    // Silences both reverb networks without resizing them (never allocates),
+    // for formats whose hosts ask a running plug-in to drop its tail.
+    void resetNetworks() noexcept;
+
 private:
     std::atomic<float>* decayParam = nullptr;
     std::atomic<float>* toneParam = nullptr;

@@ -1,0 +1,116 @@
+#include "ClapEditorHost.h"
+
+#include <cmath>
+#include <cstring>
+
+ClapEditorHost::ClapEditorHost (juce::AudioProcessor& processorIn) : processor (processorIn) {}
+
+ClapEditorHost::~ClapEditorHost()
+{
+    destroy();
+}
+
+bool ClapEditorHost::supports (const char* api, bool isFloating)
+{
+    return api != nullptr && std::strcmp (api, CLAP_WINDOW_API_X11) == 0 && ! isFloating;
+}
+
+bool ClapEditorHost::create (const char* api, bool isFloating)
+{
+    if (! supports (api, isFloating) || editor != nullptr)
+        return false;
+
+    editor.reset (processor.createEditorIfNeeded());
+    if (editor == nullptr)
+        return false;
+
+    frame = std::make_unique<juce::Component>();
+    frame->setOpaque (true);
+    frame->addAndMakeVisible (*editor);
+    editor->setScaleFactor ((float) scale);
+    fitFrameToEditor();
+    hasParent = false;
+    return true;
+}
+
+void ClapEditorHost::fitFrameToEditor()
+{
+    editor->setTopLeftPosition (0, 0);
+    frame->setSize (editor->getBoundsInParent().getWidth(), editor->getBoundsInParent().getHeight());
+}
+
+void ClapEditorHost::destroy()
+{
+    if (editor == nullptr)
+        return;
+
+    if (frame->isOnDesktop())
+        frame->removeFromDesktop();
+    frame->removeChildComponent (editor.get());
+    editor = nullptr; // tells the processor its editor is gone
+    frame = nullptr;
+    hasParent = false;
+}
+
+bool ClapEditorHost::setScale (double newScale)
+{
+    // X11 hosts give sizes in device pixels; the face is drawn at this scale.
+    if (! std::isfinite (newScale) || newScale < 0.25 || newScale > 8.0)
+        return false;
+
+    scale = newScale;
+    if (editor != nullptr)
+    {
+        editor->setScaleFactor ((float) scale);
+        fitFrameToEditor();
+    }
+    return true;
+}
+
+bool ClapEditorHost::getSize (uint32_t& width, uint32_t& height) const
+{
+    if (editor == nullptr)
+        return false;
+
+    width = (uint32_t) frame->getWidth();
+    height = (uint32_t) frame->getHeight();
+    return true;
+}
+
+bool ClapEditorHost::setSize (uint32_t width, uint32_t height) const
+{
+    // The face has one size: only that size is accepted.
+    uint32_t ownWidth = 0, ownHeight = 0;
+    return getSize (ownWidth, ownHeight) && width == ownWidth && height == ownHeight;
+}
+
+bool ClapEditorHost::setParent (const clap_window_t* window)
+{
+    if (editor == nullptr || window == nullptr || window->api == nullptr
+        || std::strcmp (window->api, CLAP_WINDOW_API_X11) != 0 || window->x11 == 0)
+        return false;
+
+    if (frame->isOnDesktop())
+        frame->removeFromDesktop();
+
+    frame->setVisible (true);
+    frame->addToDesktop (0, reinterpret_cast<void*> (window->x11));
+    hasParent = true;
+    return true;
+}
+
+bool ClapEditorHost::show()
+{
+    if (editor == nullptr || ! hasParent)
+        return false;
+    frame->setVisible (true);
+    return true;
+}
+
+bool ClapEditorHost::hide()
+{
+    if (editor == nullptr)
+        return false;
+    frame->setVisible (false);
+    return true;
+}
