@@ -22,13 +22,10 @@ install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:KR9Reverb_LV2,JUCE_PLUGIN_ARTE
     COMPONENT plugins)
 
 # A CLAP plug-in is one shared object, named for the product.
-# TODO(merge): the guard goes once the plug-in target is on this branch.
-if(TARGET KR9Reverb_CLAP)
-    install(FILES "$<TARGET_FILE:KR9Reverb_CLAP>"
-        DESTINATION lib/clap
-        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
-        COMPONENT plugins)
-endif()
+install(FILES "$<TARGET_FILE:KR9Reverb_CLAP>"
+    DESTINATION lib/clap
+    PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+    COMPONENT plugins)
 
 # The app is built as "KR-9 Reverb", after the product; on a PATH it goes by
 # a name without a space (the one its desktop entry and man page use).

@@ -69,10 +69,7 @@ install(FILES packaging/copyright "${kr9_changelog}" DESTINATION "${kr9_doc_dir}
 # Everything the package's install rules read, for a build of just that.
 add_custom_target(kr9_package_files)
 add_dependencies(kr9_package_files
-    kr9_package_data KR9Reverb_VST3 KR9Reverb_LV2 KR9Reverb_Standalone kr9)
-if(TARGET KR9Reverb_CLAP)
-    add_dependencies(kr9_package_files KR9Reverb_CLAP)
-endif()
+    kr9_package_data KR9Reverb_VST3 KR9Reverb_LV2 KR9Reverb_CLAP KR9Reverb_Standalone kr9)
 
 set(KR9_PACKAGE_MAINTAINER "Quelmar Pedals <packages@quelmar-pedals.com>"
     CACHE STRING "The Maintainer field of the Debian package")
