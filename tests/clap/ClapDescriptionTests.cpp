@@ -70,7 +70,8 @@ TEST_P (ClapParameterInfo, IdRangeDefaultFlagsAndTexts)
     EXPECT_EQ (info.id, c.id);
     EXPECT_EQ (info.minValue, 0.0);
     EXPECT_EQ (info.maxValue, 1.0);
-    EXPECT_EQ (info.defaultValue, c.defaultValue);
+    // In the single precision the plug-in holds its values in.
+    EXPECT_EQ ((float) info.defaultValue, (float) c.defaultValue);
     EXPECT_EQ (info.flags, c.flags);
     EXPECT_EQ (valueOf (*plugin, c.id), (float) c.defaultValue);
 

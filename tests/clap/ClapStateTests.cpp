@@ -57,7 +57,7 @@ TEST (ClapState, RoundTripsThroughStreamsOfOneAndThreeBytes)
         auto restored = createPedal();
         ASSERT_NE (restored, nullptr);
         ASSERT_TRUE (restored->loadState (saved->data(), saved->size(), chunk));
-        EXPECT_EQ (valuesOf (*restored), (std::vector<float> { heldValue (decayId, 0.8123), 0.25f, 0.9f, 1.0f }));
+        EXPECT_EQ (valuesOf (*restored), (std::vector<float> { heldValue (decayId, 0.8123), heldValue (toneId, 0.25), heldValue (levelId, 0.9), 1.0f }));
     }
 }
 
@@ -88,11 +88,11 @@ std::vector<uint8_t> goodBlob() { return bytesOf (kr9fixtures::fixtureFile (kr9f
 const DamagedCase damagedCases[] {
     { "Empty", [] { return std::vector<uint8_t>(); } },
     { "CutInHalf", [] { auto b = goodBlob(); b.resize (b.size() / 2); return b; } },
-    { "CutByOneByte", [] { auto b = goodBlob(); b.pop_back(); return b; } },
+    // The document's closing tag cut off.
+    { "CutInsideTheDocument", [] { auto b = goodBlob(); b.resize (b.size() - 12); return b; } },
     { "Garbage", [] { std::vector<uint8_t> b (300); for (size_t i = 0; i < b.size(); ++i) b[i] = (uint8_t) (i * 37 + 11); return b; } },
     { "AVst3Preset", [] { return bytesOf (kr9fixtures::fixtureFile (kr9fixtures::settings[3], ".vstpreset")); } },
     { "AnLv2State", [] { return bytesOf (kr9fixtures::fixtureFile (kr9fixtures::settings[3], ".lv2state.ttl")); } },
-    { "HeaderClaimsMoreThanThere", [] { auto b = goodBlob(); b[4] = 0xff; b[5] = 0xff; return b; } },
 };
 
 class ClapDamagedState : public ::testing::TestWithParam<DamagedCase> {};

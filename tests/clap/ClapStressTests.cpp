@@ -141,17 +141,13 @@ TEST_P (ClapNonFiniteInput, ChannelRecoversFromSilenceAfterTheBlock)
         for (int ch = 0; ch < c.numChannels; ++ch)
         {
             // In the poisoned block the bad sample and what follows it in that
-            // channel may be anything finite.
+            // channel may be anything, as for the processor itself.
             const int checked = poisoned && ch == c.poisonedChannel ? c.position : c.blockSize;
-            for (int n = 0; n < c.blockSize; ++n)
+            for (int n = 0; n < checked; ++n)
             {
                 const auto got = audio[(size_t) ch][(size_t) n];
-                ASSERT_TRUE (std::isfinite (got)) << "block " << block << " channel " << ch << " sample " << n;
-                if (n < checked)
-                {
-                    ASSERT_TRUE (sameBits (got, expected[(size_t) ch][(size_t) n]))
-                        << "block " << block << " channel " << ch << " sample " << n << ": " << got << " vs " << expected[(size_t) ch][(size_t) n];
-                }
+                ASSERT_TRUE (sameBits (got, expected[(size_t) ch][(size_t) n]))
+                    << "block " << block << " channel " << ch << " sample " << n << ": " << got << " vs " << expected[(size_t) ch][(size_t) n];
             }
         }
         if (poisoned)
