@@ -436,7 +436,7 @@ uint32_t ClapPedal::tail() const
 {
     if (processor == nullptr || ! (onMain() || onAudio()))
         return 0;
-    const auto samples = std::ceil (processor->getTailLengthSeconds() * sampleRate);
+    const auto samples = std::round (processor->getTailLengthSeconds() * sampleRate);
     return samples >= (double) std::numeric_limits<int32_t>::max() ? (uint32_t) std::numeric_limits<int32_t>::max()
                                                                    : (uint32_t) std::max (0.0, samples);
 }
