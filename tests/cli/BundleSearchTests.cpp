@@ -174,8 +174,8 @@ TEST_F (InstalledBundle, InfoOfTheClapFileNamesItsFormatAndWordsItsValues)
     EXPECT_TRUE (contains (run.out, "latency    0 samples\n")) << run.out;
     EXPECT_TRUE (contains (run.out, "parameters (4):\n")) << run.out;
     // The plug-in's own texts, as through VST3; and the same tail.
-    for (const char* words : { "Decay     0.000 .. 1.000      default 0.500", "Tone      0.000 .. 1.000      default 0.600",
-                               "Level     0.000 .. 1.000      default 0.500", "Bypass    Off | On          default Off" })
+    for (const char* words : { "Decay     0.000 .. 1.000    default 0.500", "Tone      0.000 .. 1.000    default 0.600",
+                               "Level     0.000 .. 1.000    default 0.500", "Bypass    Off | On          default Off" })
         EXPECT_TRUE (contains (run.out, words) && contains (vst3.out, words)) << words << "\n" << run.out;
     const auto tailLine = [] (const std::string& out) { return out.substr (out.find ("  tail"), out.find ('\n', out.find ("  tail")) - out.find ("  tail")); };
     EXPECT_EQ (tailLine (run.out), tailLine (vst3.out));
