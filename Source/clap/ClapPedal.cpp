@@ -97,6 +97,7 @@ bool ClapPedal::init()
     if (processor == nullptr)
         return false;
 
+    footswitch = processor->parameters.getRawParameterValue (footswitchId);
     parameters = std::make_unique<ClapParameterBridge> (processor->parameters, footswitchId);
     parameters->onEditorEventQueued = [this] { askHostForFlush(); };
     editor = std::make_unique<ClapEditorHost> (*processor);
@@ -241,7 +242,7 @@ clap_process_status ClapPedal::process (const clap_process_t& block)
     // silence through).
     if (inputSilent)
     {
-        const bool bypassed = processor->parameters.getRawParameterValue (footswitchId)->load() > 0.5f;
+        const bool bypassed = footswitch->load() > 0.5f;
         bool networkEmpty = true;
         for (int ch = 0; ch < count; ++ch)
             networkEmpty = networkEmpty && processor->getChannel (ch).holdsOnlyZeros();
@@ -466,6 +467,7 @@ bool ClapPedal::guiCreate (const char* api, bool isFloating)
     if (hostTimers != nullptr && hostTimers->register_timer != nullptr
         && hostTimers->register_timer (&host, messageIntervalMs, &timer))
         messageTimer = timer;
+    fdWatch = ClapFdWatch::start (host);
     return true;
 }
 
@@ -477,6 +479,7 @@ void ClapPedal::guiDestroy()
     if (messageTimer && hostTimers != nullptr && hostTimers->unregister_timer != nullptr)
         hostTimers->unregister_timer (&host, *messageTimer);
     messageTimer.reset();
+    fdWatch = nullptr;
     editor->destroy();
     kr9clap::dispatchPendingMessages();
 }
@@ -523,6 +526,12 @@ bool ClapPedal::guiShow()
 bool ClapPedal::guiHide()
 {
     return onMain() && editor != nullptr && editor->hide();
+}
+
+void ClapPedal::onFd (int fd)
+{
+    if (onMain() && fdWatch != nullptr)
+        fdWatch->onFd (fd);
 }
 
 void ClapPedal::onTimer (clap_id timerId)
