@@ -19,8 +19,10 @@ namespace
 const juce::String footswitchId = "bypass";
 
 // How often the framework's messages (the editor's repaints, its timers) are
-// dispatched while the editor is open.
-constexpr uint32_t messageIntervalMs = 16;
+// dispatched while the editor is open, and otherwise (the framework's own
+// timers post messages, which would pile up undispatched).
+constexpr uint32_t editorMessageIntervalMs = 16;
+constexpr uint32_t idleMessageIntervalMs = 100;
 
 // A state bigger than this is no state of the pedal's (its own is a few
 // hundred bytes); refusing it early bounds what a bad stream can cost.
@@ -92,6 +94,8 @@ bool ClapPedal::init()
 
     framework = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     kr9clap::adoptMessageThread();
+    idleTimer = registerTimer (idleMessageIntervalMs);
+    fdWatch = ClapFdWatch::start (host);
 
     processor.reset (dynamic_cast<Kr9Processor*> (createPluginFilter()));
     if (processor == nullptr)
@@ -109,6 +113,8 @@ void ClapPedal::destroy()
     // The host's main thread, after deactivation; whatever the host did not
     // undo is undone here, in order.
     guiDestroy();
+    unregisterTimer (idleTimer);
+    fdWatch = nullptr;
     if (active && processor != nullptr)
         processor->releaseResources();
     editor = nullptr;
@@ -257,6 +263,7 @@ void ClapPedal::onMainThread()
     if (! onMain() || parameters == nullptr)
         return;
     parameters->syncHostValues();
+    kr9clap::dispatchPendingMessages();
 }
 
 const void* ClapPedal::getExtension (const char* id) const
@@ -462,12 +469,8 @@ bool ClapPedal::guiCreate (const char* api, bool isFloating)
         return false;
 
     // The editor's drawing and timers run on the framework's messages, which
-    // only the host's timer dispatches.
-    clap_id timer = CLAP_INVALID_ID;
-    if (hostTimers != nullptr && hostTimers->register_timer != nullptr
-        && hostTimers->register_timer (&host, messageIntervalMs, &timer))
-        messageTimer = timer;
-    fdWatch = ClapFdWatch::start (host);
+    // only the host's timer (or its poll loop) dispatches.
+    editorTimer = registerTimer (editorMessageIntervalMs);
     return true;
 }
 
@@ -476,10 +479,7 @@ void ClapPedal::guiDestroy()
     if (! onMain() || editor == nullptr || ! editor->exists())
         return;
 
-    if (messageTimer && hostTimers != nullptr && hostTimers->unregister_timer != nullptr)
-        hostTimers->unregister_timer (&host, *messageTimer);
-    messageTimer.reset();
-    fdWatch = nullptr;
+    unregisterTimer (editorTimer);
     editor->destroy();
     kr9clap::dispatchPendingMessages();
 }
@@ -534,9 +534,25 @@ void ClapPedal::onFd (int fd)
         fdWatch->onFd (fd);
 }
 
+std::optional<clap_id> ClapPedal::registerTimer (uint32_t periodMs)
+{
+    clap_id timer = CLAP_INVALID_ID;
+    if (hostTimers != nullptr && hostTimers->register_timer != nullptr
+        && hostTimers->register_timer (&host, periodMs, &timer))
+        return timer;
+    return {};
+}
+
+void ClapPedal::unregisterTimer (std::optional<clap_id>& timer)
+{
+    if (timer && hostTimers != nullptr && hostTimers->unregister_timer != nullptr)
+        hostTimers->unregister_timer (&host, *timer);
+    timer.reset();
+}
+
 void ClapPedal::onTimer (clap_id timerId)
 {
-    if (! onMain() || ! messageTimer || *messageTimer != timerId)
+    if (! onMain() || parameters == nullptr || ! (timerId == idleTimer || timerId == editorTimer))
         return;
     parameters->syncHostValues();
     kr9clap::dispatchPendingMessages();

@@ -99,7 +99,10 @@ private:
     std::unique_ptr<Kr9Processor> processor;
     std::unique_ptr<ClapParameterBridge> parameters;
     std::unique_ptr<ClapEditorHost> editor;
-    std::optional<clap_id> messageTimer;
+    std::optional<clap_id> registerTimer (uint32_t periodMs);
+    void unregisterTimer (std::optional<clap_id>& timer);
+
+    std::optional<clap_id> idleTimer, editorTimer;
     std::unique_ptr<ClapFdWatch> fdWatch;
     std::atomic<float>* footswitch = nullptr; // the raw value the processor reads
 
