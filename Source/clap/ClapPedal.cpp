@@ -19,8 +19,10 @@ namespace
 const juce::String footswitchId = "bypass";
 
 // How often the framework's messages (the editor's repaints, its timers) are
-// dispatched while the editor is open.
-constexpr uint32_t messageIntervalMs = 16;
+// dispatched while the editor is open, and otherwise (the framework's own
+// timers post messages, which would pile up undispatched).
+constexpr uint32_t editorMessageIntervalMs = 16;
+constexpr uint32_t idleMessageIntervalMs = 100;
 
 // A state bigger than this is no state of the pedal's (its own is a few
 // hundred bytes); refusing it early bounds what a bad stream can cost.
@@ -92,11 +94,14 @@ bool ClapPedal::init()
 
     framework = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     kr9clap::adoptMessageThread();
+    idleTimer = registerTimer (idleMessageIntervalMs);
+    fdWatch = ClapFdWatch::start (host);
 
     processor.reset (dynamic_cast<Kr9Processor*> (createPluginFilter()));
     if (processor == nullptr)
         return false;
 
+    footswitch = processor->parameters.getRawParameterValue (footswitchId);
     parameters = std::make_unique<ClapParameterBridge> (processor->parameters, footswitchId);
     parameters->onEditorEventQueued = [this] { askHostForFlush(); };
     editor = std::make_unique<ClapEditorHost> (*processor);
@@ -108,6 +113,8 @@ void ClapPedal::destroy()
     // The host's main thread, after deactivation; whatever the host did not
     // undo is undone here, in order.
     guiDestroy();
+    unregisterTimer (idleTimer);
+    fdWatch = nullptr;
     if (active && processor != nullptr)
         processor->releaseResources();
     editor = nullptr;
@@ -241,7 +248,7 @@ clap_process_status ClapPedal::process (const clap_process_t& block)
     // silence through).
     if (inputSilent)
     {
-        const bool bypassed = processor->parameters.getRawParameterValue (footswitchId)->load() > 0.5f;
+        const bool bypassed = footswitch->load() > 0.5f;
         bool networkEmpty = true;
         for (int ch = 0; ch < count; ++ch)
             networkEmpty = networkEmpty && processor->getChannel (ch).holdsOnlyZeros();
@@ -256,6 +263,7 @@ void ClapPedal::onMainThread()
     if (! onMain() || parameters == nullptr)
         return;
     parameters->syncHostValues();
+    kr9clap::dispatchPendingMessages();
 }
 
 const void* ClapPedal::getExtension (const char* id) const
@@ -461,11 +469,8 @@ bool ClapPedal::guiCreate (const char* api, bool isFloating)
         return false;
 
     // The editor's drawing and timers run on the framework's messages, which
-    // only the host's timer dispatches.
-    clap_id timer = CLAP_INVALID_ID;
-    if (hostTimers != nullptr && hostTimers->register_timer != nullptr
-        && hostTimers->register_timer (&host, messageIntervalMs, &timer))
-        messageTimer = timer;
+    // only the host's timer (or its poll loop) dispatches.
+    editorTimer = registerTimer (editorMessageIntervalMs);
     return true;
 }
 
@@ -474,9 +479,7 @@ void ClapPedal::guiDestroy()
     if (! onMain() || editor == nullptr || ! editor->exists())
         return;
 
-    if (messageTimer && hostTimers != nullptr && hostTimers->unregister_timer != nullptr)
-        hostTimers->unregister_timer (&host, *messageTimer);
-    messageTimer.reset();
+    unregisterTimer (editorTimer);
     editor->destroy();
     kr9clap::dispatchPendingMessages();
 }
@@ -525,9 +528,31 @@ bool ClapPedal::guiHide()
     return onMain() && editor != nullptr && editor->hide();
 }
 
+void ClapPedal::onFd (int fd)
+{
+    if (onMain() && fdWatch != nullptr)
+        fdWatch->onFd (fd);
+}
+
+std::optional<clap_id> ClapPedal::registerTimer (uint32_t periodMs)
+{
+    clap_id timer = CLAP_INVALID_ID;
+    if (hostTimers != nullptr && hostTimers->register_timer != nullptr
+        && hostTimers->register_timer (&host, periodMs, &timer))
+        return timer;
+    return {};
+}
+
+void ClapPedal::unregisterTimer (std::optional<clap_id>& timer)
+{
+    if (timer && hostTimers != nullptr && hostTimers->unregister_timer != nullptr)
+        hostTimers->unregister_timer (&host, *timer);
+    timer.reset();
+}
+
 void ClapPedal::onTimer (clap_id timerId)
 {
-    if (! onMain() || ! messageTimer || *messageTimer != timerId)
+    if (! onMain() || parameters == nullptr || ! (timerId == idleTimer || timerId == editorTimer))
         return;
     parameters->syncHostValues();
     kr9clap::dispatchPendingMessages();

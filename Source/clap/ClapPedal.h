@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClapEditorHost.h"
+#include "ClapFdWatch.h"
 #include "ClapExtraExtensions.h"
 #include "ClapParameterBridge.h"
 #include "ClapThreadRules.h"
@@ -77,6 +78,7 @@ public:
     bool guiShow();
     bool guiHide();
     void onTimer (clap_id timerId);
+    void onFd (int fd);
 
 private:
     ClapPedal (const clap_host_t& host, const clap_plugin_descriptor_t& descriptor);
@@ -97,7 +99,12 @@ private:
     std::unique_ptr<Kr9Processor> processor;
     std::unique_ptr<ClapParameterBridge> parameters;
     std::unique_ptr<ClapEditorHost> editor;
-    std::optional<clap_id> messageTimer;
+    std::optional<clap_id> registerTimer (uint32_t periodMs);
+    void unregisterTimer (std::optional<clap_id>& timer);
+
+    std::optional<clap_id> idleTimer, editorTimer;
+    std::unique_ptr<ClapFdWatch> fdWatch;
+    std::atomic<float>* footswitch = nullptr; // the raw value the processor reads
 
     bool active = false;
     std::atomic<bool> processing { false };

@@ -97,6 +97,10 @@ const clap_plugin_timer_support_t timerSupport {
     [] (const clap_plugin_t* p, clap_id timerId) { withPedal (p, 0, [&] (ClapPedal& pedal) { pedal.onTimer (timerId); return 0; }); },
 };
 
+const clap_plugin_posix_fd_support_t fdSupport {
+    [] (const clap_plugin_t* p, int fd, clap_posix_fd_flags_t) { withPedal (p, 0, [&] (ClapPedal& pedal) { pedal.onFd (fd); return 0; }); },
+};
+
 struct Extension
 {
     const char* id;
@@ -112,6 +116,7 @@ const Extension extensions[] {
     { CLAP_EXT_TAIL, &tail },
     { CLAP_EXT_GUI, &gui },
     { CLAP_EXT_TIMER_SUPPORT, &timerSupport },
+    { CLAP_EXT_POSIX_FD_SUPPORT, &fdSupport },
 };
 } // namespace
 
