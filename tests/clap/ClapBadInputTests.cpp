@@ -215,6 +215,7 @@ TEST (ClapBadInput, EditorCallsItCannotServeAreRefused)
 {
     auto plugin = createPedal();
     ASSERT_NE (plugin, nullptr);
+    const auto timersBefore = plugin->timerCount();
 
     EXPECT_FALSE (plugin->guiIsApiSupported (CLAP_WINDOW_API_X11, true)) << "floating";
     EXPECT_FALSE (plugin->guiIsApiSupported (CLAP_WINDOW_API_WAYLAND, false));
@@ -230,7 +231,7 @@ TEST (ClapBadInput, EditorCallsItCannotServeAreRefused)
     EXPECT_FALSE (plugin->guiGetSize (width, height));
     EXPECT_FALSE (plugin->guiShow());
     EXPECT_FALSE (plugin->guiSetParent (0x1234));
-    EXPECT_EQ (plugin->timerCount(), 0u);
+    EXPECT_EQ (plugin->timerCount(), timersBefore) << "a refused editor left a timer";
 
     const auto* gui = static_cast<const clap_plugin_gui_t*> (plugin->extension (CLAP_EXT_GUI));
     ASSERT_NE (gui, nullptr);

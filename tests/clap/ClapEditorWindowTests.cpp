@@ -10,6 +10,7 @@
 #include <juce_core/juce_core.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 using namespace kr9claptest;
@@ -88,6 +89,10 @@ TEST (ClapEditorWindow, ShowsThePedalAsTheSnapshotAndClosesRepeatedly)
     auto plugin = createPedal();
     ASSERT_NE (plugin, nullptr);
     ASSERT_TRUE (plugin->activate (44100.0, 1, 512));
+    const auto timersWithoutEditor = plugin->timerCount();
+    // The framework keeps its display connection, whose descriptor the
+    // plug-in watches, once an editor has opened it: counted after the first.
+    std::optional<size_t> fdsAfterAnEditor;
 
     for (int round = 0; round < 4; ++round)
     {
@@ -100,7 +105,7 @@ TEST (ClapEditorWindow, ShowsThePedalAsTheSnapshotAndClosesRepeatedly)
         ASSERT_TRUE (plugin->guiGetSize (width, height));
         EXPECT_EQ (width, 280u);
         EXPECT_EQ (height, 400u);
-        EXPECT_GE (plugin->timerCount(), 1u) << "the editor runs from the host's timers";
+        EXPECT_GT (plugin->timerCount(), timersWithoutEditor) << "the editor runs from the host's timers";
 
         ASSERT_TRUE (plugin->guiSetParent (window.id()));
         ASSERT_TRUE (plugin->guiShow());
@@ -119,8 +124,10 @@ TEST (ClapEditorWindow, ShowsThePedalAsTheSnapshotAndClosesRepeatedly)
         plugin->guiDestroy();
         pumpUntil (*plugin, [] { return false; }, 50);
         EXPECT_TRUE (window.viewableChild().isEmpty());
-        EXPECT_EQ (plugin->timerCount(), 0u) << "the editor's timer outlived it";
-        EXPECT_EQ (plugin->fdCount(), 0u);
+        EXPECT_EQ (plugin->timerCount(), timersWithoutEditor) << "the editor's timer outlived it";
+        if (! fdsAfterAnEditor.has_value())
+            fdsAfterAnEditor = plugin->fdCount();
+        EXPECT_EQ (plugin->fdCount(), *fdsAfterAnEditor) << "descriptors pile up with each editor";
     }
 
     // The audio side was not disturbed by any of it.
