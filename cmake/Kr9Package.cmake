@@ -106,8 +106,16 @@ The KR-9 Reverb by Quelmar Pedals is a stereo reverb with three knobs
 It takes a mono or stereo signal and adds no latency.
 
 This package contains the plug-in for VST3, LV2 and CLAP hosts (such as
-Ardour, Qtractor, Carla or Bitwig Studio), a standalone app that plays an audio input through the
-pedal over JACK or ALSA, and kr9, a command-line host that renders audio
-files through the plug-in.]=])
+Ardour, Qtractor, Carla or Bitwig Studio), a standalone app that plays an
+audio input through the pedal over JACK or ALSA, and kr9, a command-line
+host that renders audio files through the plug-in.]=])
+# The CLAP plug-in is a shared object in /usr/lib/clap, which CPack takes for
+# a library of the dynamic linker's: it adds an ldconfig call to the
+# maintainer scripts (harmless; nothing there is the linker's), which the
+# package's lintian override explains.
+install(FILES packaging/kr9-reverb.lintian-overrides
+    DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides"
+    RENAME kr9-reverb
+    COMPONENT plugins)
 
 include(CPack)
