@@ -115,12 +115,12 @@ Stereo literalRenderWithChanges (Stereo signal, double sampleRate, Controls cont
             apply (controls, ordered[next++]);
         const int end = next < ordered.size() ? std::min (total, ordered[next].sample) : total;
 
-        Stereo part;
+        Stereo stretch;
         for (const auto& channel : signal)
-            part.emplace_back (channel.begin() + start, channel.begin() + end);
-        model.processBlock (part, controls.decay, controls.tone, controls.level, controls.bypass);
+            stretch.emplace_back (channel.begin() + start, channel.begin() + end);
+        model.processBlock (stretch, controls.decay, controls.tone, controls.level, controls.bypass);
         for (size_t ch = 0; ch < signal.size(); ++ch)
-            std::copy (part[ch].begin(), part[ch].end(), signal[ch].begin() + start);
+            std::copy (stretch[ch].begin(), stretch[ch].end(), signal[ch].begin() + start);
         start = end;
     }
     return signal;
