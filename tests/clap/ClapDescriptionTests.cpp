@@ -42,8 +42,6 @@ struct ParamCase
     const char* probeText;
 };
 
-void PrintTo (const ParamCase& c, std::ostream* os) { *os << c.name; }
-
 constexpr uint32_t floatFlags = CLAP_PARAM_IS_AUTOMATABLE;
 constexpr uint32_t switchFlags = CLAP_PARAM_IS_STEPPED | CLAP_PARAM_IS_BYPASS | CLAP_PARAM_IS_AUTOMATABLE;
 

@@ -76,7 +76,13 @@ bool pumpUntil (kr9clap::ClapPlugin& plugin, Done done, int milliseconds = 10000
 }
 } // namespace
 
-TEST (ClapEditorWindow, ShowsThePedalAsTheSnapshotAndClosesRepeatedly)
+namespace
+{
+// Hosts that watch the plug-in's file descriptors, and hosts with timers only.
+class ClapEditorWindowOfHost : public ::testing::TestWithParam<bool> {};
+} // namespace
+
+TEST_P (ClapEditorWindowOfHost, ShowsThePedalAsTheSnapshotAndClosesRepeatedly)
 {
     if (! haveDisplay())
         GTEST_SKIP() << "no X display (ctest runs this under tools/with-xvfb.sh)";
@@ -86,7 +92,9 @@ TEST (ClapEditorWindow, ShowsThePedalAsTheSnapshotAndClosesRepeatedly)
     ASSERT_EQ (pedal.getWidth(), 280);
     ASSERT_EQ (pedal.getHeight(), 400);
 
-    auto plugin = createPedal();
+    kr9clap::HostOptions options;
+    options.offerPosixFdSupport = GetParam();
+    auto plugin = createPedal (options);
     ASSERT_NE (plugin, nullptr);
     ASSERT_TRUE (plugin->activate (44100.0, 1, 512));
     const auto timersWithoutEditor = plugin->timerCount();
@@ -132,7 +140,14 @@ TEST (ClapEditorWindow, ShowsThePedalAsTheSnapshotAndClosesRepeatedly)
 
     // The audio side was not disturbed by any of it.
     EXPECT_EQ (valueOf (*plugin, decayId), 0.5f);
+    if (! GetParam())
+    {
+        EXPECT_EQ (plugin->fdCount(), 0u);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P (Hosts, ClapEditorWindowOfHost, ::testing::Bool(),
+                          [] (const auto& entry) { return std::string (entry.param ? "WatchingDescriptors" : "TimersOnly"); });
 
 TEST (ClapEditorWindow, ScaleTwoDoublesTheSize)
 {
