@@ -21,7 +21,7 @@
 #if KR9_FRAMEWORK_FDS
 struct ClapFdWatch::Registration : private juce::LinuxEventLoopInternal::Listener
 {
-    Registration (const clap_host_t& hostIn, const clap_host_posix_fd_support_t& supportIn)
+    Registration (const clap_host_t& hostIn, const kr9_clap_host_posix_fd_support_t& supportIn)
         : host (hostIn), support (supportIn)
     {
         juce::LinuxEventLoopInternal::registerLinuxEventLoopListener (*this);
@@ -46,19 +46,19 @@ struct ClapFdWatch::Registration : private juce::LinuxEventLoopInternal::Listene
         std::vector<int> kept;
         for (const int fd : current)
             if (std::binary_search (registered.begin(), registered.end(), fd)
-                || support.register_fd (&host, fd, CLAP_POSIX_FD_READ | CLAP_POSIX_FD_ERROR))
+                || support.register_fd (&host, fd, KR9_CLAP_POSIX_FD_READ | KR9_CLAP_POSIX_FD_ERROR))
                 kept.push_back (fd);
         registered = std::move (kept);
     }
 
     const clap_host_t& host;
-    const clap_host_posix_fd_support_t& support;
+    const kr9_clap_host_posix_fd_support_t& support;
     std::vector<int> registered; // sorted
 };
 
 std::unique_ptr<ClapFdWatch> ClapFdWatch::start (const clap_host_t& host)
 {
-    const auto* support = static_cast<const clap_host_posix_fd_support_t*> (host.get_extension (&host, CLAP_EXT_POSIX_FD_SUPPORT));
+    const auto* support = static_cast<const kr9_clap_host_posix_fd_support_t*> (host.get_extension (&host, KR9_CLAP_EXT_POSIX_FD_SUPPORT));
     if (support == nullptr || support->register_fd == nullptr || support->unregister_fd == nullptr)
         return nullptr;
     return std::unique_ptr<ClapFdWatch> (new ClapFdWatch (std::make_unique<Registration> (host, *support)));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ClapExtraExtensions.h"
+#include <ClapMissingExtensions.h>
 
 #include <memory>
 #include <vector>

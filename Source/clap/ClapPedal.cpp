@@ -393,7 +393,7 @@ uint32_t ClapPedal::portConfigCount() const
     return onMain() ? (uint32_t) std::size (portConfigs) : 0u;
 }
 
-bool ClapPedal::portConfig (uint32_t index, clap_audio_ports_config_t& config) const
+bool ClapPedal::portConfig (uint32_t index, kr9_clap_audio_ports_config_t& config) const
 {
     if (! onMain() || index >= std::size (portConfigs))
         return false;

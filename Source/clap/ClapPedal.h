@@ -2,7 +2,7 @@
 
 #include "ClapEditorHost.h"
 #include "ClapFdWatch.h"
-#include "ClapExtraExtensions.h"
+#include <ClapMissingExtensions.h>
 #include "ClapParameterBridge.h"
 #include "ClapThreadRules.h"
 
@@ -59,7 +59,7 @@ public:
     uint32_t audioPortCount (bool isInput) const;
     bool audioPortInfo (uint32_t index, bool isInput, clap_audio_port_info_t& info) const;
     uint32_t portConfigCount() const;
-    bool portConfig (uint32_t index, clap_audio_ports_config_t& config) const;
+    bool portConfig (uint32_t index, kr9_clap_audio_ports_config_t& config) const;
     bool selectPortConfig (clap_id configId);
     uint32_t latency() const;
     uint32_t tail() const;

@@ -50,9 +50,9 @@ const clap_plugin_audio_ports_t audioPorts {
     { return info != nullptr && withPedal (p, false, [&] (ClapPedal& pedal) { return pedal.audioPortInfo (index, isInput, *info); }); },
 };
 
-const clap_plugin_audio_ports_config_t portConfigs {
+const kr9_clap_plugin_audio_ports_config_t portConfigs {
     [] (const clap_plugin_t* p) { return withPedal (p, 0u, [] (ClapPedal& pedal) { return pedal.portConfigCount(); }); },
-    [] (const clap_plugin_t* p, uint32_t index, clap_audio_ports_config_t* config)
+    [] (const clap_plugin_t* p, uint32_t index, kr9_clap_audio_ports_config_t* config)
     { return config != nullptr && withPedal (p, false, [&] (ClapPedal& pedal) { return pedal.portConfig (index, *config); }); },
     [] (const clap_plugin_t* p, clap_id id)
     { return withPedal (p, false, [&] (ClapPedal& pedal) { return pedal.selectPortConfig (id); }); },
@@ -62,7 +62,7 @@ const clap_plugin_latency_t latency {
     [] (const clap_plugin_t* p) { return withPedal (p, 0u, [] (ClapPedal& pedal) { return pedal.latency(); }); },
 };
 
-const clap_plugin_tail_t tail {
+const kr9_clap_plugin_tail_t tail {
     [] (const clap_plugin_t* p) { return withPedal (p, 0u, [] (ClapPedal& pedal) { return pedal.tail(); }); },
 };
 
@@ -97,8 +97,8 @@ const clap_plugin_timer_support_t timerSupport {
     [] (const clap_plugin_t* p, clap_id timerId) { withPedal (p, 0, [&] (ClapPedal& pedal) { pedal.onTimer (timerId); return 0; }); },
 };
 
-const clap_plugin_posix_fd_support_t fdSupport {
-    [] (const clap_plugin_t* p, int fd, clap_posix_fd_flags_t) { withPedal (p, 0, [&] (ClapPedal& pedal) { pedal.onFd (fd); return 0; }); },
+const kr9_clap_plugin_posix_fd_support_t fdSupport {
+    [] (const clap_plugin_t* p, int fd, kr9_clap_posix_fd_flags_t) { withPedal (p, 0, [&] (ClapPedal& pedal) { pedal.onFd (fd); return 0; }); },
 };
 
 struct Extension
@@ -111,12 +111,12 @@ const Extension extensions[] {
     { CLAP_EXT_PARAMS, &params },
     { CLAP_EXT_STATE, &state },
     { CLAP_EXT_AUDIO_PORTS, &audioPorts },
-    { CLAP_EXT_AUDIO_PORTS_CONFIG, &portConfigs },
+    { KR9_CLAP_EXT_AUDIO_PORTS_CONFIG, &portConfigs },
     { CLAP_EXT_LATENCY, &latency },
-    { CLAP_EXT_TAIL, &tail },
+    { KR9_CLAP_EXT_TAIL, &tail },
     { CLAP_EXT_GUI, &gui },
     { CLAP_EXT_TIMER_SUPPORT, &timerSupport },
-    { CLAP_EXT_POSIX_FD_SUPPORT, &fdSupport },
+    { KR9_CLAP_EXT_POSIX_FD_SUPPORT, &fdSupport },
 };
 } // namespace
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ClapEventLists.h"
-#include "ClapMissingExtensions.h"
+#include <ClapMissingExtensions.h>
 #include "ClapModule.h"
 
 #include <clap/ext/audio-ports.h>
