@@ -24,6 +24,7 @@ packages=(
   libflac-dev libvorbis-dev libogg-dev
   libjack-jackd2-dev liblilv-dev lilv-utils
   jackd2
+  qtractor
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev
   xvfb xauth x11-utils x11-xserver-utils libxtst-dev
