@@ -74,8 +74,8 @@ void SummaryReporter::printSummary() const
 
     const double quiet512 = figure ("engine/quiet/512");
     std::printf ("\nns per channel-sample, 48 kHz stereo, default controls\n");
-    std::printf ("%-8s %6s %9s %9s %9s %9s %9s %11s %11s\n", "signal", "block", "engine", "bundle", "bypassed", "refill",
-                 "literal", "lit/engine", "vs quiet512");
+    std::printf ("%-8s %6s %9s %9s %9s %9s %9s %9s %11s %11s\n", "signal", "block", "engine", "bundle", "clap", "bypassed",
+                 "refill", "literal", "lit/engine", "vs quiet512");
     for (const char* signal : { "quiet", "loud", "phrase", "idle" })
         for (const char* block : { "512", "64", "32" })
         {
@@ -83,8 +83,9 @@ void SummaryReporter::printSummary() const
             const double engine = figure ("engine/" + s + "/" + b);
             // The literal model is timed at 512 only: its ratio belongs to that row alone.
             const double literal = b == "512" ? figure ("literal/" + s + "/512") : 0.0;
-            std::printf ("%-8s %6s %9s %9s %9s %9s %9s %11s %11s\n", signal, block, cell (engine, "%.3f"),
+            std::printf ("%-8s %6s %9s %9s %9s %9s %9s %9s %11s %11s\n", signal, block, cell (engine, "%.3f"),
                          cell (figure ("bundle/" + s + "/" + b), "%.3f"),
+                         cell (figure ("clap/" + s + "/" + b), "%.3f"),
                          cell (s == "quiet" ? figure ("bypassed/quiet/" + b) : 0.0, "%.3f"),
                          cell (s == "quiet" ? figure ("refill/quiet/" + b) : 0.0, "%.3f"),
                          cell (literal, "%.2f"),

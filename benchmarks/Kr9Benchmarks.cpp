@@ -125,11 +125,15 @@ void refill (benchmark::State& state, const Signal* signal)
 
 juce::File builtBundle() { return juce::File (KR9_MODULE_BINARY).getParentDirectory().getParentDirectory().getParentDirectory(); }
 
-void bundle (benchmark::State& state, const Signal* signal, bool bypassed)
+// The VST3 bundle, or the CLAP file through the project's own CLAP host.
+enum class Format { vst3, clap };
+
+void bundle (benchmark::State& state, const Signal* signal, bool bypassed, Format format)
 {
     const int blockSize = (int) state.range (0);
     juce::String error;
-    auto loaded = kr9host::loadBundle (builtBundle(), kr9bench::sampleRate, blockSize, error);
+    const auto file = format == Format::vst3 ? builtBundle() : juce::File (KR9_CLAP_FILE);
+    auto loaded = kr9host::loadBundle (file, kr9bench::sampleRate, blockSize, error);
     if (loaded == nullptr)
     {
         state.SkipWithError (error.toRawUTF8());
@@ -168,9 +172,10 @@ void registerAll (const std::vector<Signal>& signals)
         const std::string name = s.name;
         benchmark::RegisterBenchmark (("literal/" + name + "/512").c_str(), literalModel, &s);
         benchmark::RegisterBenchmark (("engine/" + name).c_str(), engine, &s)->Arg (32)->Arg (64)->Arg (512);
-        benchmark::RegisterBenchmark (("bundle/" + name).c_str(), bundle, &s, false)->Arg (32)->Arg (64)->Arg (512);
+        benchmark::RegisterBenchmark (("bundle/" + name).c_str(), bundle, &s, false, Format::vst3)->Arg (32)->Arg (64)->Arg (512);
+        benchmark::RegisterBenchmark (("clap/" + name).c_str(), bundle, &s, false, Format::clap)->Arg (32)->Arg (64)->Arg (512);
     }
-    benchmark::RegisterBenchmark ("bypassed/quiet", bundle, &signals[0], true)->Arg (32)->Arg (64)->Arg (512);
+    benchmark::RegisterBenchmark ("bypassed/quiet", bundle, &signals[0], true, Format::vst3)->Arg (32)->Arg (64)->Arg (512);
     benchmark::RegisterBenchmark ("refill/quiet", refill, &signals[0])->Arg (32)->Arg (64)->Arg (512);
     benchmark::RegisterBenchmark ("floor/recurrence/512", kr9bench::recurrenceFloor);
     benchmark::RegisterBenchmark ("floor/lines/512", kr9bench::lineTrafficFloor);
