@@ -2,6 +2,7 @@
 // pedal, its settings kept in ~/.config/KR-9 Reverb.settings (audio device,
 // rate, buffer size, input mute, the pedal's own state, window position).
 
+#include "DesktopScale.h"
 #include "Kr9StandaloneWindow.h"
 #include "QuitSignals.h"
 
@@ -40,6 +41,9 @@ public:
         // Before the window, whose audio set-up may take a moment: a signal in
         // that time waits in the pipe until the message loop runs.
         quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
+
+        // The window opens at the desktop's scale, drawn at its pixels.
+        applyDesktopScale();
 
         window = std::make_unique<Kr9StandaloneWindow> (getApplicationName(), settings.getUserSettings());
         window->setVisible (true);
