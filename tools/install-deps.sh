@@ -25,7 +25,7 @@ packages=(
   jackd2
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev
-  xvfb xauth x11-utils x11-xserver-utils libxtst-dev
+  xvfb xauth x11-utils x11-xserver-utils libxtst-dev xsettingsd
   fonts-dejavu-core fontconfig
   dpkg-dev lintian help2man
   clang libclang-rt-dev

@@ -101,6 +101,8 @@ struct BadBlob
     std::vector<std::uint8_t> bytes;
 };
 
+[[maybe_unused]] static void PrintTo (const BadBlob& c, std::ostream* os) { *os << c.what; }
+
 class XSettingsBadBytes : public testing::TestWithParam<BadBlob> {};
 
 TEST_P (XSettingsBadBytes, GiveNoDpi)
@@ -134,6 +136,8 @@ struct ResourceCase
     std::optional<double> dpi;
 };
 
+[[maybe_unused]] static void PrintTo (const ResourceCase& c, std::ostream* os) { *os << c.what; }
+
 class XftDpiResource : public testing::TestWithParam<ResourceCase> {};
 
 TEST_P (XftDpiResource, IsReadWhereGivenAsANumber)
@@ -159,6 +163,8 @@ struct ScaleCase
     DesktopScaleSources sources;
     std::optional<double> scale;
 };
+
+[[maybe_unused]] static void PrintTo (const ScaleCase& c, std::ostream* os) { *os << c.what; }
 
 class DesktopScaleChoice : public testing::TestWithParam<ScaleCase> {};
 

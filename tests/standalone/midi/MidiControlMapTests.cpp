@@ -82,6 +82,8 @@ struct LearnCase
     std::optional<int> expectedToneNumber;
 };
 
+[[maybe_unused]] static void PrintTo (const LearnCase& c, std::ostream* os) { *os << c.what; }
+
 class MidiMapLearning : public testing::TestWithParam<LearnCase> {};
 
 TEST_P (MidiMapLearning, BindsTheNextControlChangeOnly)
@@ -146,6 +148,8 @@ struct MessageCase
     std::string expected;
 };
 
+[[maybe_unused]] static void PrintTo (const MessageCase& c, std::ostream* os) { *os << c.what; }
+
 class MidiMapMessages : public testing::TestWithParam<MessageCase> {};
 
 TEST_P (MidiMapMessages, ActOnLearnedControlChangesOnly)
@@ -193,6 +197,8 @@ struct FootswitchCase
     std::vector<int> values;
     std::vector<std::string> expected;
 };
+
+[[maybe_unused]] static void PrintTo (const FootswitchCase& c, std::ostream* os) { *os << c.what; }
 
 class MidiMapFootswitch : public testing::TestWithParam<FootswitchCase> {};
 
@@ -266,6 +272,8 @@ struct RefusedText
     std::string what;
     std::string text;
 };
+
+[[maybe_unused]] static void PrintTo (const RefusedText& c, std::ostream* os) { *os << c.what; }
 
 class MidiMapRefusedText : public testing::TestWithParam<RefusedText> {};
 
