@@ -98,12 +98,16 @@ void JackMidiInput::close()
     if (client == nullptr)
         return;
 
-    const auto* calls = asCalls (jack);
-    // After the server has gone the client is only freed: there is no server
-    // left to deactivate it with.
+    // After the server has gone the client is let go without a word to
+    // libjack: closing it then can wait for ever on the server's end (seen
+    // here as an app that no longer answered, not even SIGTERM), and the
+    // framework leaves its own audio client the same way.
     if (! shutDown.load())
+    {
+        const auto* calls = asCalls (jack);
         calls->deactivate (asClient (client));
-    calls->clientClose (asClient (client));
+        calls->clientClose (asClient (client));
+    }
     client = nullptr;
     port = nullptr;
 }

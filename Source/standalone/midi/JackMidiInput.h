@@ -34,7 +34,7 @@ public:
     bool isOpen() const noexcept { return client != nullptr; }
 
     // True once the server has gone away under an open client; the client is
-    // then closed from the message thread with close().
+    // then let go from the message thread with close().
     bool serverWentAway() const noexcept { return shutDown.load(); }
 
 private:

@@ -46,6 +46,8 @@ void PedalMidiControl::clearMap()
     keepMap();
 }
 
+// The framework calls this for every enabled input under one lock of its
+// own, so the ring still has one writer at a time.
 void PedalMidiControl::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
 {
     fromDevices.push (message.getRawData(), (std::size_t) message.getRawDataSize());
