@@ -15,6 +15,7 @@ JackMidiSender::JackMidiSender (const std::string& serverName)
     if (client == nullptr)
         return;
     output = jack_port_register (client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    jack_on_shutdown (client, &JackMidiSender::serverGone, this);
     if (output == nullptr || jack_set_process_callback (client, &JackMidiSender::process, this) != 0 || jack_activate (client) != 0)
     {
         jack_client_close (client);
@@ -24,7 +25,9 @@ JackMidiSender::JackMidiSender (const std::string& serverName)
 
 JackMidiSender::~JackMidiSender()
 {
-    if (client != nullptr)
+    // After the server has stopped the client is left as it is: closing it
+    // then can wait for ever on the server's end.
+    if (client != nullptr && ! shutDown.load())
     {
         jack_deactivate (client);
         jack_client_close (client);
@@ -47,6 +50,8 @@ std::string JackMidiSender::connectTo (const std::string& portName, int timeoutM
 
 bool JackMidiSender::send (const std::vector<Event>& events, int timeoutMilliseconds)
 {
+    if (armed.load (std::memory_order_acquire))
+        return false; // the last batch is still waiting for its cycle
     pending = events;
     armed.store (true, std::memory_order_release);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMilliseconds);
@@ -75,5 +80,9 @@ int JackMidiSender::process (jack_nframes_t frames, void* self)
     }
     sender.armed.store (false, std::memory_order_release);
     return 0;
+}
+void JackMidiSender::serverGone (void* self)
+{
+    static_cast<JackMidiSender*> (self)->shutDown = true;
 }
 } // namespace kr9test

@@ -29,15 +29,18 @@ public:
     // success.
     std::string connectTo (const std::string& portName, int timeoutMilliseconds);
 
-    // Sends the events in the next cycle and waits until that cycle has run.
+    // Sends the events in the next cycle and waits until that cycle has run;
+    // false if it did not run in time (the server may have stopped).
     bool send (const std::vector<Event>& events, int timeoutMilliseconds);
 
 private:
     static int process (jack_nframes_t frames, void* self);
+    static void serverGone (void* self);
 
     jack_client_t* client = nullptr;
     jack_port_t* output = nullptr;
     std::vector<Event> pending;
     std::atomic<bool> armed { false };
+    std::atomic<bool> shutDown { false };
 };
 } // namespace kr9test

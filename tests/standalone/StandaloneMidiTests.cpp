@@ -11,6 +11,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <map>
@@ -227,4 +228,47 @@ TEST_F (StandaloneMidiOnJack, AKnobLearnsTheNextCcFromItsRightClickMenu)
         return;
     EXPECT_EQ (saved["decay"], 1.0f);
     EXPECT_EQ (savedMap(), "kr9-midi-map/1 decay=20 tone=none level=none footswitch=none footswitch-mode=toggle");
+}
+
+TEST_F (StandaloneMidiOnJack, AServerThatStopsMidStreamLeavesTheAppAndItsMapWhole)
+{
+    JackServer ownServer (KR9_JACKD, home.file ("jackd.log").getFullPathName().toStdString());
+    ASSERT_TRUE (ownServer.isReady()) << home.file ("jackd.log").loadFileAsString();
+    const juce::String map = "kr9-midi-map/1 decay=20 tone=none level=none footswitch=64 footswitch-mode=toggle";
+    writeSettingsWithMap (map);
+    const auto notice = noAudioDeviceNotice (pedalSnapshot (home).getWidth());
+
+    JackMidiSender controller (ownServer.name());
+    ASSERT_TRUE (controller.isOpen());
+    auto app = home.launchApp (ownServer.name());
+    ASSERT_TRUE (window.waitFor (appTitle, 20000)) << home.appLog();
+    ASSERT_EQ (controller.connectTo (appMidiPort, 10000), "") << home.appLog();
+
+    // The knob swept, a CC each cycle, until the server is gone under it.
+    std::atomic<bool> streaming { true };
+    std::thread sweep ([&] {
+        for (int value = 0; streaming; value = (value + 1) % 128)
+            if (! controller.send ({ cc (20, value), cc (64, value) }, 200))
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    });
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+    ownServer.stop();
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    streaming = false;
+    sweep.join();
+
+    bool noticeShown = false;
+    for (int attempt = 0; attempt < 50 && ! noticeShown; ++attempt)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        noticeShown = findImage (window.grab(), notice).has_value();
+    }
+    EXPECT_TRUE (noticeShown) << "no notice 5 s after the JACK server stopped";
+
+    const auto status = app->stop (SIGTERM, std::chrono::seconds (10));
+    ASSERT_TRUE (status.has_value()) << "still running 10 s after SIGTERM\n" << home.appLog();
+    EXPECT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) == 0)
+        << ChildProcess::describeStatus (*status) << "\n" << home.appLog();
+    EXPECT_EQ (savedMap(), map);
+    EXPECT_NE (savedValues()["decay"], 0.5f) << "the sweep never reached the knob";
 }
