@@ -27,7 +27,7 @@ packages=(
   qtractor
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev
-  xvfb xauth x11-utils x11-xserver-utils libxtst-dev
+  xvfb xauth x11-utils x11-xserver-utils libxtst-dev xsettingsd
   fonts-dejavu-core fontconfig
   dpkg-dev lintian help2man
   clang libclang-rt-dev

@@ -2,6 +2,8 @@
 # Runs a command against a private, throw-away X server.
 #   tools/with-xvfb.sh <command> [args...]
 # Exits with the command's status, or 77 when no X server can be started.
+# KR9_XVFB_SCREEN sets the screen (default 1280x1024x24), e.g. a HiDPI
+# desktop's pixels for a window drawn at twice the scale.
 set -uo pipefail
 
 if [ $# -eq 0 ]; then
@@ -38,7 +40,7 @@ for candidate in $(seq 90 189); do
   [ -e "/tmp/.X${candidate}-lock" ] && continue
   rm -f "$workdir/display"
   mkfifo "$workdir/display"
-  Xvfb ":$candidate" -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 \
+  Xvfb ":$candidate" -displayfd 3 -noreset -nolisten tcp -screen 0 "${KR9_XVFB_SCREEN:-1280x1024x24}" \
     3>"$workdir/display" >"$workdir/xvfb.log" 2>&1 &
   xvfb_pid=$!
   if read -r -t 30 display <"$workdir/display" && [ -n "$display" ]; then

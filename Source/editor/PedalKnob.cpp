@@ -41,7 +41,10 @@ void PedalKnob::mouseDown (const juce::MouseEvent& event)
 
     if (pressOpenedMenu)
     {
-        showHostMenu (event.position);
+        if (onMenuRequested != nullptr)
+            onMenuRequested();
+        else
+            showHostMenu (event.position);
         return;
     }
 

@@ -8,7 +8,8 @@
 // Shift slows a drag or a wheel turn to a tenth of its travel, Ctrl does not
 // switch to velocity mode, a focused knob moves with the arrow, Page and
 // Home/End keys, each move one host gesture, and a right-click opens the
-// host's own menu for the knob's parameter where the host offers one.
+// host's own menu for the knob's parameter where the host offers one (or the
+// app's own menu where it sets one).
 class PedalKnob : public juce::Slider
 {
 public:
@@ -31,6 +32,10 @@ public:
     // Told when the player moves or holds the knob, and when that movement ends.
     std::function<void()> onPlayerMove;
     std::function<void()> onPlayerRelease;
+
+    // Where set (the standalone app sets it), a right-click calls this in
+    // place of asking the host for its menu.
+    std::function<void()> onMenuRequested;
 
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseDrag (const juce::MouseEvent& event) override;

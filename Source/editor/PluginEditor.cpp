@@ -60,10 +60,30 @@ void Kr9Editor::resized()
     levelKnob.setBounds (180, 138, 76, 76);
 }
 
+void Kr9Editor::setControlMenu (std::function<void (const juce::String&)> showMenu)
+{
+    controlMenu = std::move (showMenu);
+
+    const std::pair<PedalKnob*, const char*> knobs[] = { { &decayKnob, "decay" }, { &toneKnob, "tone" }, { &levelKnob, "level" } };
+    for (const auto& [knob, id] : knobs)
+    {
+        if (controlMenu == nullptr)
+            knob->onMenuRequested = nullptr;
+        else
+            knob->onMenuRequested = [this, parameterId = juce::String (id)] { controlMenu (parameterId); };
+    }
+}
+
 void Kr9Editor::mouseDown (const juce::MouseEvent& event)
 {
     if (! footswitchArea().contains (event.getPosition()))
         return;
+
+    if (controlMenu != nullptr && event.mods.isPopupMenu())
+    {
+        controlMenu ("bypass");
+        return;
+    }
 
     // One notifying write; the timer picks up the new state on its next tick.
     if (auto* bypass = processorRef.parameters.getParameter ("bypass"))

@@ -5,6 +5,7 @@
 #include "PedalLookAndFeel.h"
 #include "PluginProcessor.h"
 
+#include <functional>
 #include <memory>
 
 // The pedal face: three knobs on the parameters, a readout of the value a knob
@@ -22,6 +23,12 @@ public:
     void resized() override;
 
     bool isBypassed() const;
+
+    // Gives a right-click on a knob or the footswitch to the caller, with the
+    // parameter's ID, instead of the host's menu (knobs) or the switch (the
+    // footswitch). The standalone app uses it for its MIDI learn menu; in a
+    // host it is never set.
+    void setControlMenu (std::function<void (const juce::String& parameterId)> showMenu);
     juce::Rectangle<int> footswitchArea() const;
 
 private:
@@ -42,6 +49,7 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> toneAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> levelAttachment;
     KnobReadout readout;
+    std::function<void (const juce::String&)> controlMenu;
     bool lastBypassed = false;
 
     // Lets the editor tests reach the knobs and drive the timer by hand.

@@ -2,6 +2,7 @@
 // pedal, its settings kept in ~/.config/KR-9 Reverb.settings (audio device,
 // rate, buffer size, input mute, the pedal's own state, window position).
 
+#include "DesktopScale.h"
 #include "Kr9StandaloneWindow.h"
 #include "QuitSignals.h"
 
@@ -41,6 +42,9 @@ public:
         // that time waits in the pipe until the message loop runs.
         quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
 
+        // The window opens at the desktop's scale, drawn at its pixels.
+        applyDesktopScale();
+
         window = std::make_unique<Kr9StandaloneWindow> (getApplicationName(), settings.getUserSettings());
         window->setVisible (true);
     }
@@ -76,8 +80,11 @@ private:
         {
             std::cout << "Usage: kr9-reverb [--help | --version]\n"
                          "Opens the KR-9 Reverb pedal in a window and plays the audio input through it\n"
-                         "(JACK or ALSA; Options > Audio/MIDI Settings picks the device). The settings\n"
-                         "are kept in ~/.config/KR-9 Reverb.settings.\n"
+                         "(JACK or ALSA; Options > Audio/MIDI Settings picks the device). A MIDI\n"
+                         "controller drives it through the JACK port 'KR-9 Reverb MIDI:in' or the MIDI\n"
+                         "inputs ticked in the settings: right-click a knob or the footswitch to learn\n"
+                         "its CC. The window opens at the desktop's scale (GDK_SCALE, Xft/DPI, Xft.dpi).\n"
+                         "The settings, the MIDI map among them, are kept in ~/.config/KR-9 Reverb.settings.\n"
                       << std::flush;
             return 0;
         }

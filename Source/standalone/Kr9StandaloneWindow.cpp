@@ -1,5 +1,7 @@
 #include "Kr9StandaloneWindow.h"
 
+#include "midi/MidiLearnMenu.h"
+
 Kr9StandaloneWindow::Kr9StandaloneWindow (const juce::String& title, juce::PropertySet* settings)
     : StandaloneFilterWindow (title,
                               juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
@@ -10,12 +12,19 @@ Kr9StandaloneWindow::Kr9StandaloneWindow (const juce::String& title, juce::Prope
     // A child of the window itself, beside the content, like the options button.
     Component::addChildComponent (notice);
     getDeviceManager().addChangeListener (this);
+    midiControl = std::make_unique<PedalMidiControl> ([this] { return pluginHolder->processor.get(); }, getDeviceManager(), settings);
+    offerMidiLearnOnTheFace();
     updateNotice();
     startTimer (500);
 }
 
 Kr9StandaloneWindow::~Kr9StandaloneWindow()
 {
+    // A menu still open would be answered into the MIDI control going now.
+    juce::PopupMenu::dismissAllActiveMenus();
+    if (faceWithMenu != nullptr)
+        faceWithMenu->setControlMenu (nullptr);
+    midiControl = nullptr;
     getDeviceManager().removeChangeListener (this);
 }
 
@@ -51,6 +60,22 @@ void Kr9StandaloneWindow::changeListenerCallback (juce::ChangeBroadcaster*)
 void Kr9StandaloneWindow::timerCallback()
 {
     updateNotice();
+    offerMidiLearnOnTheFace();
+}
+
+void Kr9StandaloneWindow::offerMidiLearnOnTheFace()
+{
+    auto* processor = pluginHolder->processor.get();
+    auto* face = processor != nullptr ? dynamic_cast<Kr9Editor*> (processor->getActiveEditor()) : nullptr;
+    if (face == nullptr || face == faceWithMenu.getComponent())
+        return;
+
+    faceWithMenu = face;
+    face->setControlMenu ([this] (const juce::String& parameterId)
+    {
+        if (const auto control = controlForParameter (parameterId))
+            showMidiLearnMenu (*midiControl, *control);
+    });
 }
 
 void Kr9StandaloneWindow::updateNotice()

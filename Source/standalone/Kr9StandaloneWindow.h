@@ -1,7 +1,11 @@
 #pragma once
 
 #include "NoAudioDeviceNotice.h"
+#include "PluginEditor.h"
 #include "StandaloneIncludes.h"
+#include "midi/PedalMidiControl.h"
+
+#include <memory>
 
 // JUCE 8 made the window's border query const.
 #if JUCE_MAJOR_VERSION >= 8
@@ -14,7 +18,9 @@
 // settings, input muted against feedback until the player unmutes it), plus a
 // notice under the pedal while no audio device is open. A device that goes
 // away on its own (a JACK server that stops) is closed by the framework without
-// a change message, so the device is also looked at twice a second.
+// a change message, so the device is also looked at twice a second. MIDI
+// controllers drive the pedal through a learned map, taught from a right-click
+// menu on each control.
 class Kr9StandaloneWindow : public juce::StandaloneFilterWindow,
                             private juce::ChangeListener,
                             private juce::Timer
@@ -34,6 +40,11 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void timerCallback() override;
     void updateNotice();
+    void offerMidiLearnOnTheFace();
 
     NoAudioDeviceNotice notice;
+    std::unique_ptr<PedalMidiControl> midiControl;
+    // The face that has the learn menu; the app makes a new one when the
+    // pedal is reset to its defaults.
+    juce::Component::SafePointer<Kr9Editor> faceWithMenu;
 };

@@ -236,3 +236,37 @@ TEST (KnobHandling, RightClickWithoutAHostMenuDoesNothing)
     EXPECT_EQ (host.log, "");
     EXPECT_FALSE (Kr9EditorProbe::readout (*rig.editor).isVisible());
 }
+
+// The standalone app puts its own menu (MIDI learn) on the controls: a
+// right-click then goes to it, never to a host's menu, and the footswitch's
+// right-click no longer works the switch.
+TEST (KnobHandling, RightClickGoesToTheAppsMenuWhereItSetsOne)
+{
+    EditorRig rig;
+    MenuHost host;
+    rig.editor->setHostContext (&host);
+    std::vector<juce::String> asked;
+    rig.editor->setControlMenu ([&asked] (const juce::String& id) { asked.push_back (id); });
+
+    const Mods right (Mods::rightButtonModifier);
+    for (auto* knob : Kr9EditorProbe::knobs (*rig.editor))
+    {
+        knob->mouseDown (kr9test::mouseEvent (*knob, centre, centre, false, right));
+        knob->mouseUp (kr9test::mouseEvent (*knob, centre, centre, false, Mods()));
+    }
+    const auto footswitch = rig.editor->footswitchArea().getCentre().toFloat();
+    rig.editor->mouseDown (kr9test::mouseEvent (*rig.editor, footswitch, footswitch, false, right));
+
+    EXPECT_EQ (asked, (std::vector<juce::String> { "decay", "tone", "level", "bypass" }));
+    EXPECT_TRUE (host.shown.empty());
+    EXPECT_FALSE (kr9test::bypassed (rig.processor));
+
+    // Taken away again, the host's menu is back.
+    rig.editor->setControlMenu (nullptr);
+    auto& decay = *Kr9EditorProbe::knobs (*rig.editor)[0];
+    decay.mouseDown (kr9test::mouseEvent (decay, centre, centre, false, right));
+    decay.mouseUp (kr9test::mouseEvent (decay, centre, centre, false, Mods()));
+    EXPECT_EQ (host.shown.size(), 1u);
+
+    rig.editor->setHostContext (nullptr);
+}

@@ -77,6 +77,25 @@ Window findViewableTopLevel (Display* display, const std::string& title)
     return 0;
 }
 
+bool anyMenuShown (Display* display)
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
+        return false;
+
+    const std::unique_ptr<Window, int (*) (void*)> owned (children, XFree);
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes {};
+        if (XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.override_redirect
+            && attributes.map_state == IsViewable && attributes.width > 1 && attributes.height > 1)
+            return true;
+    }
+    return false;
+}
+
 int shiftOf (unsigned long mask)
 {
     int shift = 0;
@@ -144,15 +163,47 @@ juce::Image AppWindow::grab()
 
 void AppWindow::click (juce::Point<int> where)
 {
+    clickWith (1, where);
+}
+
+void AppWindow::rightClick (juce::Point<int> where)
+{
+    clickWith (3, where);
+}
+
+void AppWindow::clickWith (unsigned int button, juce::Point<int> where)
+{
     auto* d = asDisplay (display);
     const VanishedWindowsIgnored guard (d);
     int x = 0, y = 0;
     Window child = 0;
     XTranslateCoordinates (d, window, DefaultRootWindow (d), where.x, where.y, &x, &y, &child);
     XTestFakeMotionEvent (d, -1, x, y, CurrentTime);
-    XTestFakeButtonEvent (d, 1, True, CurrentTime);
-    XTestFakeButtonEvent (d, 1, False, CurrentTime);
+    XTestFakeButtonEvent (d, button, True, CurrentTime);
+    XTestFakeButtonEvent (d, button, False, CurrentTime);
     XFlush (d);
+}
+
+void AppWindow::pressKey (const char* keyName)
+{
+    auto* d = asDisplay (display);
+    const auto key = XKeysymToKeycode (d, XStringToKeysym (keyName));
+    XTestFakeKeyEvent (d, key, True, CurrentTime);
+    XTestFakeKeyEvent (d, key, False, CurrentTime);
+    XFlush (d);
+}
+
+bool AppWindow::waitForMenu (bool shown, int timeoutMilliseconds)
+{
+    const VanishedWindowsIgnored guard (asDisplay (display));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMilliseconds);
+    while (anyMenuShown (asDisplay (display)) != shown)
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+    return true;
 }
 
 void AppWindow::requestClose()

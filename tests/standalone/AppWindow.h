@@ -30,6 +30,18 @@ public:
     // if from the mouse.
     void click (juce::Point<int> where);
 
+    // The same with the right button, which opens context menus.
+    void rightClick (juce::Point<int> where);
+
+    // A key pressed and released, named as X names it ("Down", "Return"):
+    // it goes to the window under the pointer, as no window manager is there
+    // to give the focus elsewhere.
+    void pressKey (const char* keyName);
+
+    // Waits until a pop-up menu is shown (or, with false, until none is):
+    // a viewable top-level window that the window manager would not frame.
+    bool waitForMenu (bool shown, int timeoutMilliseconds);
+
     // What a window manager's close button sends: WM_DELETE_WINDOW.
     void requestClose();
 
@@ -38,6 +50,8 @@ public:
     void movePointerAway();
 
 private:
+    void clickWith (unsigned int button, juce::Point<int> where);
+
     void* display = nullptr;
     unsigned long window = 0;
 };

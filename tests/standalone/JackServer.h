@@ -8,7 +8,7 @@
 namespace kr9test
 {
 // A JACK server of the test's own, on the dummy driver (no sound card), under
-// a server name no other run uses; stopped again by the destructor.
+// a server name no running server uses; stopped again by the destructor.
 class JackServer
 {
 public:
@@ -26,7 +26,12 @@ public:
     void stop();
 
 private:
+    static constexpr int namesToTry = 6;
+
+    void releaseName();
+
     std::string serverName;
+    int nameLock = -1;
     std::unique_ptr<ChildProcess> process;
     bool ready = false;
 };

@@ -70,10 +70,11 @@ juce::String jackAudioSetupXml (int sampleRate, int bufferSize)
            " audioDeviceRate=\"" + juce::String (sampleRate) + "\" audioDeviceBufferSize=\"" + juce::String (bufferSize) + "\"/>";
 }
 
-juce::Image pedalSnapshot (const AppHome& home)
+juce::Image pedalSnapshot (const AppHome& home, int scale)
 {
     const auto png = home.file ("snapshot.png");
-    ChildProcess tool (KR9_SNAPSHOT_TOOL, { png.getFullPathName().toStdString() }, {}, home.file ("snapshot.log").getFullPathName().toStdString());
+    ChildProcess tool (KR9_SNAPSHOT_TOOL, { png.getFullPathName().toStdString(), "--scale", std::to_string (scale) }, {},
+                       home.file ("snapshot.log").getFullPathName().toStdString());
     const auto status = tool.waitForExit (std::chrono::seconds (30));
     if (! status.has_value() || *status != 0)
         return {};
@@ -113,7 +114,12 @@ bool withinOneLevel (juce::Colour a, juce::Colour b)
 }
 } // namespace
 
-std::optional<juce::Point<int>> findImage (const juce::Image& haystack, const juce::Image& needle)
+int pixelsOneLevelOffAt1x()
+{
+    return knobEdgePixelsOneLevelOff;
+}
+
+std::optional<juce::Point<int>> findImage (const juce::Image& haystack, const juce::Image& needle, int oneLevelOffAllowed)
 {
     if (! haystack.isValid() || ! needle.isValid())
         return std::nullopt;
@@ -137,7 +143,7 @@ std::optional<juce::Point<int>> findImage (const juce::Image& haystack, const ju
                     const auto found = hay.getPixelColour (left + x, top + y);
                     if ((wanted.getARGB() & 0xffffff) == (found.getARGB() & 0xffffff))
                         continue;
-                    if (withinOneLevel (wanted, found) && ++oneLevelOff <= knobEdgePixelsOneLevelOff)
+                    if (withinOneLevel (wanted, found) && ++oneLevelOff <= oneLevelOffAllowed)
                         continue;
                     same = false;
                     break;
@@ -150,13 +156,13 @@ std::optional<juce::Point<int>> findImage (const juce::Image& haystack, const ju
     return std::nullopt;
 }
 
-std::optional<juce::Point<int>> waitForPedal (AppWindow& window, const juce::Image& pedal, juce::Image& grabbed)
+std::optional<juce::Point<int>> waitForPedal (AppWindow& window, const juce::Image& pedal, juce::Image& grabbed, int oneLevelOff)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
     do
     {
         grabbed = window.grab();
-        if (auto where = findImage (grabbed, pedal))
+        if (auto where = findImage (grabbed, pedal, oneLevelOff))
             return where;
         std::this_thread::sleep_for (std::chrono::milliseconds (100));
     } while (std::chrono::steady_clock::now() < deadline);

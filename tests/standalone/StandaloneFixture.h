@@ -43,8 +43,9 @@ private:
 // server's own ports.
 juce::String jackAudioSetupXml (int sampleRate, int bufferSize);
 
-// The pedal face as the snapshot tool renders it offscreen.
-juce::Image pedalSnapshot (const AppHome& home);
+// The pedal face as the snapshot tool renders it offscreen, at a scale of 1
+// to 4 device pixels to the face's own.
+juce::Image pedalSnapshot (const AppHome& home, int scale = 1);
 
 // The notice the app shows while no audio device is open, rendered offscreen.
 juce::Image noAudioDeviceNotice (int width);
@@ -52,11 +53,19 @@ juce::Image noAudioDeviceNotice (int width);
 // Where the notice's settings button sits, from the notice's top left.
 juce::Point<int> noticeSettingsButtonCentre (int width);
 
+// How many pixels may differ by one level where the app's window and the
+// snapshot tool paint the same face: none on JUCE 7 at 1x, three knob-edge
+// pixels on JUCE 8 (see StandaloneFixture.cpp).
+int pixelsOneLevelOffAt1x();
+
 // Where needle appears in haystack, compared pixel for pixel (RGB) over the
-// needle's opaque pixels; nothing if it appears nowhere.
-std::optional<juce::Point<int>> findImage (const juce::Image& haystack, const juce::Image& needle);
+// needle's opaque pixels, up to oneLevelOff pixels a single level off; nothing
+// if it appears nowhere.
+std::optional<juce::Point<int>> findImage (const juce::Image& haystack, const juce::Image& needle,
+                                           int oneLevelOff = pixelsOneLevelOffAt1x());
 
 // Grabs the window until the pedal shows in it (the first paint may still be
 // on its way), and gives the pedal's position.
-std::optional<juce::Point<int>> waitForPedal (AppWindow& window, const juce::Image& pedal, juce::Image& grabbed);
+std::optional<juce::Point<int>> waitForPedal (AppWindow& window, const juce::Image& pedal, juce::Image& grabbed,
+                                              int oneLevelOff = pixelsOneLevelOffAt1x());
 } // namespace kr9test
