@@ -1,7 +1,8 @@
 #include "HostWindow.h"
 
+#include "XWindowPixels.h"
+
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <memory>
 
@@ -10,17 +11,6 @@ namespace kr9claptest
 namespace
 {
 Display* asDisplay (void* d) { return static_cast<Display*> (d); }
-
-int shiftOf (unsigned long mask)
-{
-    int shift = 0;
-    while (mask != 0 && (mask & 1) == 0)
-    {
-        mask >>= 1;
-        ++shift;
-    }
-    return shift;
-}
 } // namespace
 
 HostWindow::HostWindow (int width, int height)
@@ -65,28 +55,6 @@ juce::Rectangle<int> HostWindow::viewableChild()
 
 juce::Image HostWindow::grab()
 {
-    auto* d = asDisplay (display);
-    XWindowAttributes attributes {};
-    if (window == 0 || XGetWindowAttributes (d, window, &attributes) == 0)
-        return {};
-
-    // XDestroyImage is a macro, so it is called from a function of our own.
-    const auto destroy = [] (XImage* i) { XDestroyImage (i); };
-    const std::unique_ptr<XImage, decltype (destroy)> image (
-        XGetImage (d, window, 0, 0, (unsigned int) attributes.width, (unsigned int) attributes.height, AllPlanes, ZPixmap), destroy);
-    if (image == nullptr)
-        return {};
-
-    const int red = shiftOf (image->red_mask), green = shiftOf (image->green_mask), blue = shiftOf (image->blue_mask);
-    juce::Image result (juce::Image::RGB, attributes.width, attributes.height, false);
-    for (int y = 0; y < attributes.height; ++y)
-        for (int x = 0; x < attributes.width; ++x)
-        {
-            const auto pixel = XGetPixel (image.get(), x, y);
-            result.setPixelAt (x, y, juce::Colour ((juce::uint8) ((pixel & image->red_mask) >> red),
-                                                   (juce::uint8) ((pixel & image->green_mask) >> green),
-                                                   (juce::uint8) ((pixel & image->blue_mask) >> blue)));
-        }
-    return result;
+    return kr9test::readWindowPixels (display, window);
 }
 } // namespace kr9claptest

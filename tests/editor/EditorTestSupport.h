@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CaseName.h"
+
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 
@@ -28,16 +30,6 @@ struct Kr9EditorProbe
 
 namespace kr9test
 {
-    // A table case's description as a test name: letters and digits, the rest '_'.
-    inline std::string caseName (const char* what)
-    {
-        std::string name (what);
-        for (auto& ch : name)
-            if (! std::isalnum ((unsigned char) ch))
-                ch = '_';
-        return name;
-    }
-
     inline void setPlain (Kr9Processor& processor, const juce::String& id, float value)
     {
         auto* parameter = processor.parameters.getParameter (id);

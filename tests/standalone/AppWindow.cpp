@@ -1,5 +1,7 @@
 #include "AppWindow.h"
 
+#include "XWindowPixels.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -96,16 +98,6 @@ bool anyMenuShown (Display* display)
     return false;
 }
 
-int shiftOf (unsigned long mask)
-{
-    int shift = 0;
-    while (mask != 0 && (mask & 1) == 0)
-    {
-        mask >>= 1;
-        ++shift;
-    }
-    return shift;
-}
 } // namespace
 
 AppWindow::AppWindow() : display (XOpenDisplay (nullptr)) {}
@@ -132,33 +124,8 @@ bool AppWindow::waitFor (const std::string& title, int timeoutMilliseconds)
 
 juce::Image AppWindow::grab()
 {
-    auto* d = asDisplay (display);
-    const VanishedWindowsIgnored guard (d);
-    XWindowAttributes attributes {};
-    if (window == 0 || XGetWindowAttributes (d, window, &attributes) == 0)
-        return {};
-
-    // XDestroyImage is a macro, so it is called from a function of our own.
-    const auto destroy = [] (XImage* i) { XDestroyImage (i); };
-    const std::unique_ptr<XImage, decltype (destroy)> image (
-        XGetImage (d, window, 0, 0, (unsigned int) attributes.width, (unsigned int) attributes.height, AllPlanes, ZPixmap),
-        destroy);
-    if (image == nullptr)
-        return {};
-
-    const int redShift = shiftOf (image->red_mask), greenShift = shiftOf (image->green_mask), blueShift = shiftOf (image->blue_mask);
-    juce::Image result (juce::Image::RGB, attributes.width, attributes.height, false);
-    for (int y = 0; y < attributes.height; ++y)
-    {
-        for (int x = 0; x < attributes.width; ++x)
-        {
-            const auto pixel = XGetPixel (image.get(), x, y);
-            result.setPixelAt (x, y, juce::Colour ((juce::uint8) ((pixel & image->red_mask) >> redShift),
-                                                   (juce::uint8) ((pixel & image->green_mask) >> greenShift),
-                                                   (juce::uint8) ((pixel & image->blue_mask) >> blueShift)));
-        }
-    }
-    return result;
+    const VanishedWindowsIgnored guard (asDisplay (display));
+    return readWindowPixels (display, window);
 }
 
 void AppWindow::click (juce::Point<int> where)

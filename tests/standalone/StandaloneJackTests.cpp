@@ -5,6 +5,7 @@
 // runs it through tools/with-xvfb.sh.
 
 #include "JackImpulseRig.h"
+#include "AppOnJackSuite.h"
 #include "JackServer.h"
 #include "Kr9ExactlyEqual.h"
 #include "LiteralModel.h"
@@ -22,8 +23,6 @@ namespace
 {
 constexpr int framesAfterImpulse = 72000; // 1.5 s at 48 kHz
 
-void quiet (const char*) {}
-
 struct AppRun
 {
     std::vector<std::string> inputs, outputs;
@@ -32,30 +31,9 @@ struct AppRun
     int xruns = 0;
 };
 
-class StandaloneOnJack : public testing::Test
+class StandaloneOnJack : public AppOnJackSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        jack_set_error_function (quiet);
-        jack_set_info_function (quiet);
-        serverLog = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kr9-jackd", ".log", false);
-        server = std::make_unique<JackServer> (KR9_JACKD, serverLog.getFullPathName().toStdString());
-    }
-
-    static void TearDownTestSuite()
-    {
-        server.reset();
-        serverLog.deleteFile();
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE (window.hasDisplay()) << "needs an X display (ctest runs this under tools/with-xvfb.sh)";
-        ASSERT_TRUE (server->isReady()) << "jackd did not start:\n" << serverLog.loadFileAsString();
-        window.movePointerAway();
-    }
-
     // Starts the app, sends the impulse through it, records what comes back,
     // checks that its window shows the pedal and no notice, and ends it with
     // SIGTERM.
@@ -101,10 +79,6 @@ protected:
             << ChildProcess::describeStatus (*status) << "\n" << home.appLog();
     }
 
-    static inline std::unique_ptr<JackServer> server;
-    static inline juce::File serverLog;
-    AppWindow window;
-    AppHome home;
 };
 
 // The first frame (from the impulse on) that is not silent, or -1.

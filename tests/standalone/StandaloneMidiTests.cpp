@@ -5,6 +5,7 @@
 // when SIGTERM ends it. Needs an X display: ctest runs it through
 // tools/with-xvfb.sh.
 
+#include "AppOnJackSuite.h"
 #include "JackMidiSender.h"
 #include "JackServer.h"
 #include "StandaloneFixture.h"
@@ -47,31 +48,9 @@ std::vector<Event> noise()
     return events;
 }
 
-void quiet (const char*) {}
-
-class StandaloneMidiOnJack : public testing::Test
+class StandaloneMidiOnJack : public AppOnJackSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        jack_set_error_function (quiet);
-        jack_set_info_function (quiet);
-        serverLog = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kr9-jackd", ".log", false);
-        server = std::make_unique<JackServer> (KR9_JACKD, serverLog.getFullPathName().toStdString());
-    }
-
-    static void TearDownTestSuite()
-    {
-        server.reset();
-        serverLog.deleteFile();
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE (window.hasDisplay()) << "needs an X display (ctest runs this under tools/with-xvfb.sh)";
-        ASSERT_TRUE (server->isReady()) << "jackd did not start:\n" << serverLog.loadFileAsString();
-    }
-
     // JACK chosen in the settings, and the map as the app keeps it.
     void writeSettingsWithMap (const juce::String& mapText)
     {
@@ -126,10 +105,6 @@ protected:
 
     juce::String savedMap() const { return home.readSettings()->getValue (mapKey); }
 
-    static inline std::unique_ptr<JackServer> server;
-    static inline juce::File serverLog;
-    AppWindow window;
-    AppHome home;
 };
 } // namespace
 

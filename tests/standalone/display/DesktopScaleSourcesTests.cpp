@@ -1,6 +1,7 @@
 // Where the app finds the desktop's scale: the XSETTINGS bytes a settings
 // daemon publishes, the Xft.dpi resource, GDK_SCALE, and which one wins.
 
+#include "CaseName.h"
 #include "DesktopScaleSources.h"
 
 #include <gtest/gtest.h>
@@ -11,14 +12,7 @@
 
 namespace
 {
-std::string caseName (const std::string& what)
-{
-    std::string name = what;
-    for (auto& c : name)
-        if (! std::isalnum ((unsigned char) c))
-            c = '_';
-    return name;
-}
+using kr9test::caseName;
 
 // XSETTINGS bytes as a settings daemon writes them, in either byte order.
 class SettingsBlob

@@ -2,6 +2,7 @@
 // control change does to a knob and to the footswitch in either mode, what is
 // ignored, and the settings text it is kept as.
 
+#include "CaseName.h"
 #include "midi/MidiControlMap.h"
 
 #include <gtest/gtest.h>
@@ -16,14 +17,7 @@ namespace
 {
 using Bytes = std::vector<std::uint8_t>;
 
-std::string caseName (const std::string& what)
-{
-    std::string name = what;
-    for (auto& c : name)
-        if (! std::isalnum ((unsigned char) c))
-            c = '_';
-    return name;
-}
+using kr9test::caseName;
 
 Bytes cc (int number, int value, int channel = 0)
 {
