@@ -132,10 +132,16 @@ TEST_P (StandaloneHiDpi, OpensAtTwiceThePixelsDrawnAtThatResolution)
     auto app = home.launchApp (unusedJackServerName());
     ASSERT_TRUE (window.waitFor (appTitle, 20000)) << home.appLog();
 
-    // The window and the tool paint the face alike but for a pixel or two
-    // a single level apart (one, at the LED's glow, on JUCE 7); an enlarged
-    // 1x face would differ by many levels along every edge.
+    // The window and the tool paint the face alike but for pixels a single
+    // level apart: one, at the LED's glow, on JUCE 7; on JUCE 8, whose window
+    // paints anti-aliased edges a shade differently, 1219 along the knobs'
+    // and the enclosure's curves. An enlarged 1x face would differ by many
+    // levels along every edge.
+   #if JUCE_MAJOR_VERSION >= 8
+    constexpr int oneLevelOffAt2x = 1600;
+   #else
     constexpr int oneLevelOffAt2x = 16;
+   #endif
     juce::Image grabbed;
     const auto pedalAt = waitForPedal (window, pedal, grabbed, oneLevelOffAt2x);
     if (! pedalAt.has_value())
