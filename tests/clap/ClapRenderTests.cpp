@@ -5,6 +5,9 @@
 
 #include "ClapFixture.h"
 
+#include <algorithm>
+#include <cmath>
+
 using namespace kr9claptest;
 using kr9test::firstDifference;
 
@@ -147,4 +150,31 @@ TEST (ClapSleep, SilenceAfterTheTailAsksToSleep)
 
     left[0] = 1.0f;
     EXPECT_EQ (plugin->process (channels, channels, 2, 512, none, out), CLAP_PROCESS_CONTINUE) << "ringing";
+}
+
+TEST (ClapReset, SilencesTheTailAndKeepsTheValues)
+{
+    auto plugin = createPedal();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (plugin->activate (sampleRate, 1, 512));
+    ASSERT_TRUE (plugin->startProcessing());
+
+    std::vector<float> left (512, 0.0f), right (512, 0.0f);
+    float* channels[] { left.data(), right.data() };
+    kr9clap::InputEvents changes;
+    changes.addParamValue (0, decayId, 0.9);
+    kr9clap::OutputEvents out;
+    left[0] = right[0] = 1.0f;
+    ASSERT_EQ (plugin->process (channels, channels, 2, 512, changes, out), CLAP_PROCESS_CONTINUE);
+
+    plugin->stopProcessing();
+    plugin->reset();
+    ASSERT_TRUE (plugin->startProcessing());
+    std::fill (left.begin(), left.end(), 0.0f);
+    std::fill (right.begin(), right.end(), 0.0f);
+    kr9clap::InputEvents none;
+    EXPECT_EQ (plugin->process (channels, channels, 2, 512, none, out), CLAP_PROCESS_SLEEP) << "the tail outlived the reset";
+    EXPECT_TRUE (std::all_of (left.begin(), left.end(), [] (float s) { return std::fpclassify (s) == FP_ZERO; }));
+    plugin->pump();
+    EXPECT_EQ (valueOf (*plugin, decayId), heldValue (decayId, 0.9));
 }
