@@ -135,7 +135,9 @@ TEST (ClapMono, TheMonoConfigurationRendersTheLeftChannelsNetwork)
     EXPECT_EQ (firstDifference (got, literalRenderWithChanges (input, 48000.0, {}, changes)), "");
 }
 
-TEST (ClapSleep, SilenceAfterTheTailAsksToSleep)
+// Silent input asks to sleep while the network holds nothing, not while it
+// rings; a reset empties it and keeps the values.
+TEST (ClapSleep, SilenceAsksToSleepOnlyWhileTheNetworkIsEmpty)
 {
     auto plugin = createPedal();
     ASSERT_NE (plugin, nullptr);
@@ -148,31 +150,16 @@ TEST (ClapSleep, SilenceAfterTheTailAsksToSleep)
     kr9clap::OutputEvents out;
     EXPECT_EQ (plugin->process (channels, channels, 2, 512, none, out), CLAP_PROCESS_SLEEP) << "silent from the start";
 
-    left[0] = 1.0f;
-    EXPECT_EQ (plugin->process (channels, channels, 2, 512, none, out), CLAP_PROCESS_CONTINUE) << "ringing";
-}
-
-TEST (ClapReset, SilencesTheTailAndKeepsTheValues)
-{
-    auto plugin = createPedal();
-    ASSERT_NE (plugin, nullptr);
-    ASSERT_TRUE (plugin->activate (sampleRate, 1, 512));
-    ASSERT_TRUE (plugin->startProcessing());
-
-    std::vector<float> left (512, 0.0f), right (512, 0.0f);
-    float* channels[] { left.data(), right.data() };
-    kr9clap::InputEvents changes;
-    changes.addParamValue (0, decayId, 0.9);
-    kr9clap::OutputEvents out;
+    kr9clap::InputEvents longDecay;
+    longDecay.addParamValue (0, decayId, 0.9);
     left[0] = right[0] = 1.0f;
-    ASSERT_EQ (plugin->process (channels, channels, 2, 512, changes, out), CLAP_PROCESS_CONTINUE);
+    EXPECT_EQ (plugin->process (channels, channels, 2, 512, longDecay, out), CLAP_PROCESS_CONTINUE) << "ringing";
 
     plugin->stopProcessing();
     plugin->reset();
     ASSERT_TRUE (plugin->startProcessing());
     std::fill (left.begin(), left.end(), 0.0f);
     std::fill (right.begin(), right.end(), 0.0f);
-    kr9clap::InputEvents none;
     EXPECT_EQ (plugin->process (channels, channels, 2, 512, none, out), CLAP_PROCESS_SLEEP) << "the tail outlived the reset";
     EXPECT_TRUE (std::all_of (left.begin(), left.end(), [] (float s) { return std::fpclassify (s) == FP_ZERO; }));
     plugin->pump();
