@@ -228,3 +228,59 @@ TEST (ClapEditorWindow, OpensAndClosesWhileAudioRuns)
     EXPECT_GT (blocks.load(), 0);
     EXPECT_EQ (nonFinite.load(), 0);
 }
+
+// An edit in the editor reaches the host as CLAP events: a double-click that
+// returns Decay to its default is one value inside one gesture, handed over
+// by the flush the plug-in asks for, and the plug-in then holds it.
+TEST (ClapEditorWindow, AnEditReachesTheHostAsOneGesture)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no X display (ctest runs this under tools/with-xvfb.sh)";
+
+    auto plugin = createPedal();
+    ASSERT_NE (plugin, nullptr);
+    kr9clap::InputEvents turnDecay;
+    turnDecay.addParamValue (0, decayId, 0.8);
+    kr9clap::OutputEvents ignored;
+    ASSERT_TRUE (plugin->flush (turnDecay, ignored));
+    ASSERT_EQ (valueOf (*plugin, decayId), heldValue (decayId, 0.8));
+
+    HostWindow window (280, 400);
+    ASSERT_TRUE (window.isOpen());
+    ASSERT_TRUE (plugin->guiCreate (CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE (plugin->guiSetParent (window.id()));
+    ASSERT_TRUE (plugin->guiShow());
+    ASSERT_TRUE (pumpUntil (*plugin, [&] { return window.viewableChild().getWidth() > 0; }));
+    pumpUntil (*plugin, [] { return false; }, 200);
+
+    const juce::Point<int> decayKnobCentre (24 + 38, 138 + 38);
+    plugin->mainThreadEvents().clear();
+    window.click (decayKnobCentre);
+    window.click (decayKnobCentre);
+    auto& events = plugin->mainThreadEvents();
+    EXPECT_TRUE (pumpUntil (*plugin, [&] { return ! events.gestures (CLAP_EVENT_PARAM_GESTURE_END).empty(); }))
+        << "no gesture reached the host";
+
+    std::vector<uint16_t> decayEvents;
+    for (size_t i = 0; i < events.size(); ++i)
+    {
+        const auto* event = events.at (i);
+        const auto id = event->type == CLAP_EVENT_PARAM_VALUE ? reinterpret_cast<const clap_event_param_value_t*> (event)->param_id
+                                                              : reinterpret_cast<const clap_event_param_gesture_t*> (event)->param_id;
+        EXPECT_EQ (id, decayId) << "event " << i << " names another parameter";
+        decayEvents.push_back (event->type);
+    }
+    // Each press of the double-click first opens and closes a gesture with no
+    // value in it (as through the framework's VST3 client); the one value
+    // comes last, inside a gesture of its own.
+    ASSERT_GE (decayEvents.size(), 3u);
+    EXPECT_EQ (std::vector<uint16_t> (decayEvents.end() - 3, decayEvents.end()),
+               (std::vector<uint16_t> { CLAP_EVENT_PARAM_GESTURE_BEGIN, CLAP_EVENT_PARAM_VALUE, CLAP_EVENT_PARAM_GESTURE_END }));
+    for (size_t i = 0; i + 3 < decayEvents.size(); ++i)
+        EXPECT_EQ (decayEvents[i], i % 2 == 0 ? CLAP_EVENT_PARAM_GESTURE_BEGIN : CLAP_EVENT_PARAM_GESTURE_END) << "event " << i;
+    const auto values = events.paramValues();
+    ASSERT_EQ (values.size(), 1u);
+    EXPECT_EQ (values[0].value, 0.5);
+    EXPECT_EQ (valueOf (*plugin, decayId), 0.5f);
+    plugin->guiDestroy();
+}

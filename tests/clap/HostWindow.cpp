@@ -1,5 +1,6 @@
 #include "HostWindow.h"
 
+#include "XWindowInput.h"
 #include "XWindowPixels.h"
 
 #include <X11/Xlib.h>
@@ -51,6 +52,11 @@ juce::Rectangle<int> HostWindow::viewableChild()
             return { attributes.x, attributes.y, attributes.width, attributes.height };
     }
     return {};
+}
+
+void HostWindow::click (juce::Point<int> where)
+{
+    kr9test::clickInWindow (display, window, where);
 }
 
 juce::Image HostWindow::grab()

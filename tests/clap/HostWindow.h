@@ -24,6 +24,9 @@ public:
     // The window's current contents, child windows included, opaque RGB.
     juce::Image grab();
 
+    // A left click at a point of the window, as the X server delivers a user's.
+    void click (juce::Point<int> where);
+
 private:
     void* display = nullptr;
     unsigned long window = 0;

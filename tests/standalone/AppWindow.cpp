@@ -1,5 +1,6 @@
 #include "AppWindow.h"
 
+#include "XWindowInput.h"
 #include "XWindowPixels.h"
 
 #include <X11/Xlib.h>
@@ -140,15 +141,8 @@ void AppWindow::rightClick (juce::Point<int> where)
 
 void AppWindow::clickWith (unsigned int button, juce::Point<int> where)
 {
-    auto* d = asDisplay (display);
-    const VanishedWindowsIgnored guard (d);
-    int x = 0, y = 0;
-    Window child = 0;
-    XTranslateCoordinates (d, window, DefaultRootWindow (d), where.x, where.y, &x, &y, &child);
-    XTestFakeMotionEvent (d, -1, x, y, CurrentTime);
-    XTestFakeButtonEvent (d, button, True, CurrentTime);
-    XTestFakeButtonEvent (d, button, False, CurrentTime);
-    XFlush (d);
+    const VanishedWindowsIgnored guard (asDisplay (display));
+    clickInWindow (display, window, where, button);
 }
 
 void AppWindow::pressKey (const char* keyName)
