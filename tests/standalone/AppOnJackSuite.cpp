@@ -2,6 +2,10 @@
 
 #include <jack/jack.h>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <thread>
+
 namespace kr9test
 {
 namespace
@@ -28,5 +32,21 @@ void AppOnJackSuite::SetUp()
     ASSERT_TRUE (window.hasDisplay()) << "needs an X display (ctest runs this under tools/with-xvfb.sh)";
     ASSERT_TRUE (server->isReady()) << "jackd did not start:\n" << serverLog.loadFileAsString();
     window.movePointerAway();
+}
+
+void AppOnJackSuite::expectNoticeThenCleanQuit (ChildProcess& app, const juce::Image& notice)
+{
+    bool noticeShown = false;
+    for (int attempt = 0; attempt < 50 && ! noticeShown; ++attempt)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        noticeShown = findImage (window.grab(), notice).has_value();
+    }
+    EXPECT_TRUE (noticeShown) << "no notice 5 s after the JACK server stopped";
+
+    const auto status = app.stop (SIGTERM, std::chrono::seconds (10));
+    ASSERT_TRUE (status.has_value()) << "still running 10 s after SIGTERM\n" << home.appLog();
+    EXPECT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) == 0)
+        << ChildProcess::describeStatus (*status) << "\n" << home.appLog();
 }
 } // namespace kr9test

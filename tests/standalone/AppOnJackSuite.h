@@ -20,6 +20,10 @@ protected:
     static void TearDownTestSuite();
     void SetUp() override;
 
+    // Once the app's JACK server has stopped: the notice shows within 5 s,
+    // and the app then quits with status 0 on SIGTERM.
+    void expectNoticeThenCleanQuit (ChildProcess& app, const juce::Image& notice);
+
     static inline std::unique_ptr<JackServer> server;
     static inline juce::File serverLog;
     AppWindow window;

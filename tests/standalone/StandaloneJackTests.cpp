@@ -187,16 +187,5 @@ TEST_F (StandaloneOnJack, ServerThatStopsBringsUpTheNoticeAndTheAppStillQuitsCle
     EXPECT_FALSE (findImage (grabbed, notice).has_value()) << "says no audio device is open while JACK runs";
 
     ownServer.stop();
-    bool noticeShown = false;
-    for (int attempt = 0; attempt < 50 && ! noticeShown; ++attempt)
-    {
-        std::this_thread::sleep_for (std::chrono::milliseconds (100));
-        noticeShown = findImage (window.grab(), notice).has_value();
-    }
-    EXPECT_TRUE (noticeShown) << "no notice 5 s after the JACK server stopped";
-
-    const auto status = app->stop (SIGTERM, std::chrono::seconds (10));
-    ASSERT_TRUE (status.has_value()) << "still running 10 s after SIGTERM\n" << home.appLog();
-    EXPECT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) == 0)
-        << ChildProcess::describeStatus (*status) << "\n" << home.appLog();
+    expectNoticeThenCleanQuit (*app, notice);
 }

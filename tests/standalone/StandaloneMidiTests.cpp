@@ -232,18 +232,7 @@ TEST_F (StandaloneMidiOnJack, AServerThatStopsMidStreamLeavesTheAppAndItsMapWhol
     streaming = false;
     sweep.join();
 
-    bool noticeShown = false;
-    for (int attempt = 0; attempt < 50 && ! noticeShown; ++attempt)
-    {
-        std::this_thread::sleep_for (std::chrono::milliseconds (100));
-        noticeShown = findImage (window.grab(), notice).has_value();
-    }
-    EXPECT_TRUE (noticeShown) << "no notice 5 s after the JACK server stopped";
-
-    const auto status = app->stop (SIGTERM, std::chrono::seconds (10));
-    ASSERT_TRUE (status.has_value()) << "still running 10 s after SIGTERM\n" << home.appLog();
-    EXPECT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) == 0)
-        << ChildProcess::describeStatus (*status) << "\n" << home.appLog();
+    expectNoticeThenCleanQuit (*app, notice);
     EXPECT_EQ (savedMap(), map);
     EXPECT_NE (savedValues()["decay"], 0.5f) << "the sweep never reached the knob";
 }
