@@ -39,13 +39,34 @@ bool isSilent (const float* samples, uint32_t start, uint32_t length)
     }
     return bits == 0;
 }
+
+// The output channels that hold only zeros, as the constant_mask hosts may
+// skip work on. Channels past the processed ones were filled with zeros; a
+// processed one can only be all zeros when its input was, so only then is it
+// read again.
+uint64_t silentChannels (const clap_audio_buffer_t& output, int processed, uint32_t frames, bool inputSilent)
+{
+    uint64_t mask = 0;
+    if (frames == 0)
+        return mask;
+    const auto channels = std::min<uint32_t> (output.channel_count, 64);
+    for (uint32_t ch = 0; ch < channels; ++ch)
+    {
+        const float* samples = output.data32[ch];
+        if (samples == nullptr)
+            continue;
+        if ((int) ch >= processed || (inputSilent && isSilent (samples, 0, frames)))
+            mask |= uint64_t { 1 } << ch;
+    }
+    return mask;
+}
 } // namespace
 
 extern const void* kr9ClapExtension (const char* id); // ClapPedalExtensions.cpp
 
 const clap_plugin_t* ClapPedal::create (const clap_host_t* host, const clap_plugin_descriptor_t* descriptor)
 {
-    if (host == nullptr || host->get_extension == nullptr || host->request_callback == nullptr)
+    if (host == nullptr || host->get_extension == nullptr)
         return nullptr;
     auto* pedal = new ClapPedal (*host, *descriptor);
     return &pedal->plugin;
@@ -94,8 +115,6 @@ bool ClapPedal::init()
 
     framework = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     kr9clap::adoptMessageThread();
-    idleTimer = registerTimer (idleMessageIntervalMs);
-    fdWatch = ClapFdWatch::start (host);
 
     processor.reset (dynamic_cast<Kr9Processor*> (createPluginFilter()));
     if (processor == nullptr)
@@ -105,7 +124,28 @@ bool ClapPedal::init()
     parameters = std::make_unique<ClapParameterBridge> (processor->parameters, footswitchId);
     parameters->onEditorEventQueued = [this] { askHostForFlush(); };
     editor = std::make_unique<ClapEditorHost> (*processor);
+
+    // Many hosts look up the plug-in's timer and descriptor extensions only
+    // once init has returned, and refuse a timer or descriptor they cannot
+    // route: the message dispatch starts at the first main-thread call that
+    // comes after init instead.
+    askForMainThreadCallback();
     return true;
+}
+
+void ClapPedal::startMessageDispatch()
+{
+    if (dispatchStarted)
+        return;
+    dispatchStarted = true;
+    idleTimer = registerTimer (idleMessageIntervalMs);
+    fdWatch = ClapFdWatch::start (host);
+}
+
+void ClapPedal::askForMainThreadCallback()
+{
+    if (host.request_callback != nullptr)
+        host.request_callback (&host);
 }
 
 void ClapPedal::destroy()
@@ -132,6 +172,7 @@ bool ClapPedal::activate (double rate, uint32_t, uint32_t maxFrames)
         || maxFrames == 0 || maxFrames > (uint32_t) std::numeric_limits<int>::max())
         return false;
 
+    startMessageDispatch();
     sampleRate = rate;
     processor->setRateAndBufferSizeDetails (rate, (int) maxFrames);
     processor->prepareToPlay (rate, (int) maxFrames);
@@ -186,7 +227,7 @@ clap_process_status ClapPedal::process (const clap_process_t& block)
         return CLAP_PROCESS_ERROR;
 
     const clap_audio_buffer_t* input = block.audio_inputs_count > 0 ? block.audio_inputs : nullptr;
-    const clap_audio_buffer_t* output = block.audio_outputs_count > 0 ? block.audio_outputs : nullptr;
+    clap_audio_buffer_t* output = block.audio_outputs_count > 0 ? block.audio_outputs : nullptr;
     if (frames > 0 && (output == nullptr || output->data32 == nullptr))
         return CLAP_PROCESS_ERROR;
 
@@ -241,7 +282,10 @@ clap_process_status ClapPedal::process (const clap_process_t& block)
     if (block.out_events != nullptr && block.out_events->try_push != nullptr)
         parameters->sendEditorEvents (*block.out_events, 0);
     if (parameters->hostValuesPending())
-        host.request_callback (&host);
+        askForMainThreadCallback();
+
+    if (output != nullptr && output->data32 != nullptr)
+        output->constant_mask = silentChannels (*output, count, frames, inputSilent);
 
     // The host may stop calling while the input stays silent, once nothing
     // of the tail is left in the network (or the footswitch passes the
@@ -262,6 +306,7 @@ void ClapPedal::onMainThread()
 {
     if (! onMain() || parameters == nullptr)
         return;
+    startMessageDispatch();
     parameters->syncHostValues();
     kr9clap::dispatchPendingMessages();
 }
@@ -315,7 +360,7 @@ void ClapPedal::flush (const clap_input_events_t* in, const clap_output_events_t
     if (! active)
         parameters->syncHostValues();
     else if (parameters->hostValuesPending())
-        host.request_callback (&host);
+        askForMainThreadCallback();
 }
 
 void ClapPedal::askHostForFlush()
@@ -465,12 +510,21 @@ bool ClapPedal::guiPreferredApi (const char** api, bool* isFloating) const
 
 bool ClapPedal::guiCreate (const char* api, bool isFloating)
 {
-    if (! onMain() || editor == nullptr || ! editor->create (api, isFloating))
+    if (! onMain() || editor == nullptr || ! ClapEditorHost::supports (api, isFloating))
         return false;
 
     // The editor's drawing and timers run on the framework's messages, which
-    // only the host's timer (or its poll loop) dispatches.
+    // only the host's timer (or its poll loop) dispatches: without either,
+    // an editor would show and never draw, so none is made.
+    startMessageDispatch();
+    if (! editor->create (api, isFloating))
+        return false;
     editorTimer = registerTimer (editorMessageIntervalMs);
+    if (! editorTimer && fdWatch == nullptr)
+    {
+        editor->destroy();
+        return false;
+    }
     return true;
 }
 

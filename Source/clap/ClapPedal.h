@@ -88,6 +88,10 @@ private:
     bool onAudio() const { return threads != nullptr && threads->onAudioThread(); }
     void runSlice (float* const* channels, int numChannels, uint32_t start, uint32_t length);
     void askHostForFlush();
+    void askForMainThreadCallback();
+    // Registers the message timer and the framework's descriptors with the
+    // host, once; undone by destroy.
+    void startMessageDispatch();
 
     clap_plugin_t plugin {};
     const clap_host_t& host;
@@ -104,6 +108,7 @@ private:
 
     std::optional<clap_id> idleTimer, editorTimer;
     std::unique_ptr<ClapFdWatch> fdWatch;
+    bool dispatchStarted = false;
     std::atomic<float>* footswitch = nullptr; // the raw value the processor reads
 
     bool active = false;

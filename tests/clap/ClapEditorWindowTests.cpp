@@ -14,6 +14,7 @@
 #include <thread>
 
 using namespace kr9claptest;
+using kr9test::firstDifference;
 
 namespace
 {
@@ -284,3 +285,112 @@ TEST (ClapEditorWindow, AnEditReachesTheHostAsOneGesture)
     EXPECT_EQ (valueOf (*plugin, decayId), 0.5f);
     plugin->guiDestroy();
 }
+
+namespace
+{
+// Hosts that offer less than the CLAP extensions the editor can run on.
+struct PartialHost
+{
+    const char* name;
+    bool timers, descriptors, callbacks;
+    bool editorRuns; // else the editor is refused
+};
+
+const PartialHost partialHosts[] {
+    { "DescriptorsWithoutTimers", false, true, true, true },
+    { "TimersWithoutCallbacks", true, false, false, true },
+    { "DescriptorsWithoutCallbacksOrTimers", false, true, false, true },
+    { "NeitherTimersNorDescriptors", false, false, true, false },
+};
+
+class ClapEditorInPartialHost : public ::testing::TestWithParam<PartialHost> {};
+} // namespace
+
+// The editor shows and draws wherever the host gives it a way to run, is
+// refused (and the pedal still plays) where it gives none.
+TEST_P (ClapEditorInPartialHost, ShowsWhereItCanRunAndIsRefusedWhereItCannot)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no X display (ctest runs this under tools/with-xvfb.sh)";
+
+    const auto& kind = GetParam();
+    kr9clap::HostOptions options;
+    options.offerTimerSupport = kind.timers;
+    options.offerPosixFdSupport = kind.descriptors;
+    options.offerRequestCallback = kind.callbacks;
+    auto plugin = createPedal (options);
+    ASSERT_NE (plugin, nullptr);
+    plugin->pump();
+
+    HostWindow window (280, 400);
+    ASSERT_TRUE (window.isOpen());
+    ASSERT_EQ (plugin->guiCreate (CLAP_WINDOW_API_X11, false), kind.editorRuns);
+    if (kind.editorRuns)
+    {
+        ASSERT_TRUE (plugin->guiSetParent (window.id()));
+        ASSERT_TRUE (plugin->guiShow());
+        EXPECT_TRUE (pumpUntil (*plugin, [&] { return window.viewableChild().getWidth() > 0; }));
+        plugin->guiDestroy();
+    }
+
+    ASSERT_TRUE (plugin->activate (44100.0, 1, 256));
+    const auto input = kr9test::stereoNoise (1024);
+    EXPECT_EQ (firstDifference (renderThroughClap (*plugin, input, 256), literalRenderWithChanges (input, 44100.0, {}, {})), "");
+}
+
+INSTANTIATE_TEST_SUITE_P (Hosts, ClapEditorInPartialHost, ::testing::ValuesIn (partialHosts),
+                          [] (const auto& entry) { return std::string (entry.param.name); });
+
+namespace
+{
+// The orders in which a host may wind an instance down; the host's own
+// destroy check fails the test for any timer or descriptor left behind.
+struct WindDown
+{
+    const char* name;
+    bool activated;
+    bool closeEditorFirst;
+    bool deactivateBeforeClosing;
+};
+
+const WindDown windDowns[] {
+    { "EditorClosedThenDeactivated", true, true, false },
+    { "DeactivatedThenEditorClosed", true, true, true },
+    { "DeactivatedWithTheEditorLeftOpen", true, false, false },
+    { "NeverActivatedEditorLeftOpen", false, false, false },
+};
+
+class ClapWindDown : public ::testing::TestWithParam<WindDown> {};
+} // namespace
+
+TEST_P (ClapWindDown, LeavesNoTimerOrDescriptorRegistered)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no X display (ctest runs this under tools/with-xvfb.sh)";
+
+    const auto& order = GetParam();
+    auto plugin = createPedal();
+    ASSERT_NE (plugin, nullptr);
+    plugin->pump();
+    if (order.activated)
+    {
+        ASSERT_TRUE (plugin->activate (48000.0, 1, 128));
+    }
+
+    HostWindow window (280, 400);
+    ASSERT_TRUE (plugin->guiCreate (CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE (plugin->guiSetParent (window.id()));
+    ASSERT_TRUE (plugin->guiShow());
+    EXPECT_TRUE (pumpUntil (*plugin, [&] { return window.viewableChild().getWidth() > 0; }));
+    EXPECT_GT (plugin->timerCount(), 0u);
+
+    if (order.deactivateBeforeClosing)
+        plugin->deactivate();
+    if (order.closeEditorFirst)
+        plugin->guiDestroy();
+    plugin->deactivate();
+    plugin->destroyNow();
+}
+
+INSTANTIATE_TEST_SUITE_P (Orders, ClapWindDown, ::testing::ValuesIn (windDowns),
+                          [] (const auto& entry) { return std::string (entry.param.name); });

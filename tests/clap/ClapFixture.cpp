@@ -23,6 +23,9 @@ std::shared_ptr<kr9clap::ClapModule> builtModule()
 
 std::unique_ptr<kr9clap::ClapPlugin> createPedal (kr9clap::HostOptions options)
 {
+    // Every rule the plug-in breaks in its calls to the host fails the test.
+    if (! options.onRuleBroken)
+        options.onRuleBroken = [] (const std::string& line) { ADD_FAILURE() << line; };
     std::string error;
     auto plugin = kr9clap::ClapPlugin::create (builtModule(), pluginId, error, std::move (options));
     if (plugin == nullptr)

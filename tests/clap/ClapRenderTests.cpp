@@ -165,3 +165,100 @@ TEST (ClapSleep, SilenceAsksToSleepOnlyWhileTheNetworkIsEmpty)
     plugin->pump();
     EXPECT_EQ (valueOf (*plugin, decayId), heldValue (decayId, 0.9));
 }
+
+// The output's constant_mask says which channels hold only zeros, so hosts
+// can skip work downstream; a block with any sound in it is never marked.
+TEST (ClapConstantOutput, MarksTheChannelsThatHoldOnlyZerosAndNoOthers)
+{
+    struct Block
+    {
+        const char* what;
+        float firstSample; // the rest of the input is silent
+        double bypass;
+        uint64_t expectedMask;
+    };
+    const Block blocks[] {
+        { "silent from the start", 0.0f, 0.0, 0b11 },
+        { "an impulse", 1.0f, 0.0, 0b00 },
+        { "silence in while the tail rings", 0.0f, 0.0, 0b00 },
+        { "silence in, bypassed", 0.0f, 1.0, 0b11 },
+        { "an impulse, bypassed", 0.5f, 1.0, 0b00 },
+    };
+
+    // Blocks long enough that the one after an impulse holds its tail.
+    constexpr uint32_t length = 4096;
+    auto plugin = createPedal();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (plugin->activate (sampleRate, 1, length));
+    ASSERT_TRUE (plugin->startProcessing());
+    for (const auto& block : blocks)
+    {
+        SCOPED_TRACE (block.what);
+        std::vector<float> left (length, 0.0f), right (length, 0.0f);
+        left[0] = right[0] = block.firstSample;
+        float* channels[] { left.data(), right.data() };
+        kr9clap::InputEvents events;
+        events.addParamValue (0, bypassId, block.bypass);
+        kr9clap::OutputEvents out;
+        plugin->process (channels, channels, 2, length, events, out);
+        EXPECT_EQ (plugin->lastOutputConstantMask(), block.expectedMask);
+    }
+
+    // The mono configuration marks its one channel.
+    plugin->stopProcessing();
+    plugin->deactivate();
+    ASSERT_TRUE (plugin->selectAudioPortsConfig (1));
+    ASSERT_TRUE (plugin->activate (sampleRate, 1, length));
+    ASSERT_TRUE (plugin->startProcessing());
+    std::vector<float> mono (length, 0.0f);
+    float* channel[] { mono.data() };
+    kr9clap::InputEvents none;
+    kr9clap::OutputEvents out;
+    plugin->process (channel, channel, 1, length, none, out);
+    EXPECT_EQ (plugin->lastOutputConstantMask(), 0b1u);
+}
+
+namespace
+{
+// Hosts that leave out parts of what the plug-in can use.
+struct SparseHost
+{
+    const char* name;
+    bool timers, descriptors, callbacks;
+};
+
+const SparseHost sparseHosts[] {
+    { "Everything", true, true, true },
+    { "NoRequestCallback", true, true, false },
+    { "NoTimers", false, true, true },
+    { "NoTimersOrDescriptors", false, false, true },
+    { "NothingOptional", false, false, false },
+};
+
+class ClapInSparseHost : public ::testing::TestWithParam<SparseHost> {};
+} // namespace
+
+// The pedal loads, plays and winds down in each host without breaking the
+// host's rules (which fails the test through the fixture).
+TEST_P (ClapInSparseHost, PlaysTheLiteralModelsSound)
+{
+    kr9clap::HostOptions options;
+    options.offerTimerSupport = GetParam().timers;
+    options.offerPosixFdSupport = GetParam().descriptors;
+    options.offerRequestCallback = GetParam().callbacks;
+    auto plugin = createPedal (options);
+    ASSERT_NE (plugin, nullptr);
+    plugin->pump();
+    ASSERT_TRUE (plugin->activate (sampleRate, 1, 256));
+
+    const std::vector<Change> changes { { 100, decayId, 0.8 }, { 700, toneId, 0.2 } };
+    const auto input = kr9test::stereoNoise (2048);
+    const auto got = renderThroughClap (*plugin, input, 256, changes);
+    EXPECT_EQ (firstDifference (got, literalRenderWithChanges (input, sampleRate, {}, changes)), "");
+    plugin->stopProcessing();
+    plugin->deactivate();
+    EXPECT_EQ (valueOf (*plugin, decayId), heldValue (decayId, 0.8));
+}
+
+INSTANTIATE_TEST_SUITE_P (Hosts, ClapInSparseHost, ::testing::ValuesIn (sparseHosts),
+                          [] (const auto& entry) { return std::string (entry.param.name); });

@@ -7,8 +7,8 @@
 #include <poll.h>
 
 #include <algorithm>
-
 #include <cstring>
+#include <iostream>
 
 namespace kr9clap
 {
@@ -51,6 +51,7 @@ std::unique_ptr<ClapPlugin> ClapPlugin::create (std::shared_ptr<ClapModule> modu
     std::unique_ptr<ClapPlugin> self (new ClapPlugin (module, std::move (options)));
     self->description = *chosen;
     self->plugin = module->factory()->create_plugin (module->factory(), &self->host, chosen->id.c_str());
+    self->phase = Phase::initialising;
 
     if (self->plugin == nullptr)
     {
@@ -66,7 +67,10 @@ std::unique_ptr<ClapPlugin> ClapPlugin::create (std::shared_ptr<ClapModule> modu
         return {};
     }
 
+    // As hosts on the CLAP helper library do: the plug-in's extensions are
+    // looked up once init has returned, not before.
     self->queryExtensions();
+    self->phase = Phase::ready;
     return self;
 }
 
@@ -78,7 +82,33 @@ ClapPlugin::~ClapPlugin()
     guiDestroy();
     stopProcessing();
     deactivate();
+    destroyNow();
+}
+
+void ClapPlugin::destroyNow()
+{
+    if (plugin == nullptr)
+        return;
+    stopProcessing();
+    deactivate();
     plugin->destroy (plugin);
+    plugin = nullptr;
+    editorCreated = false;
+    checkNothingLeftRegistered();
+}
+
+void ClapPlugin::checkNothingLeftRegistered()
+{
+    size_t timersLeft, fdsLeft;
+    {
+        const std::lock_guard<std::mutex> lock (hostMutex);
+        timersLeft = timers.size();
+        fdsLeft = fds.size();
+    }
+    if (timersLeft != 0)
+        ruleBroken ("clap_plugin.destroy() returned with " + std::to_string (timersLeft) + " timer(s) still registered");
+    if (fdsLeft != 0)
+        ruleBroken ("clap_plugin.destroy() returned with " + std::to_string (fdsLeft) + " descriptor(s) still registered");
 }
 
 const void* ClapPlugin::extension (const char* id) const
@@ -165,6 +195,7 @@ clap_process_status ClapPlugin::process (const float* const* inputs, float* cons
 
     const AudioThreadScope audio;
     const auto status = plugin->process (plugin, &block);
+    outputConstantMask = output.constant_mask;
     steadyTime += numFrames;
     return status;
 }
@@ -325,7 +356,7 @@ bool ClapPlugin::guiHide() { return gui != nullptr && gui->hide (plugin); }
 
 void ClapPlugin::pump()
 {
-    if (callbackWanted.exchange (false))
+    if (callbackWanted.exchange (false) && plugin->on_main_thread != nullptr)
         plugin->on_main_thread (plugin);
 
     // Timers may be added or removed from inside on_timer: each due one is
@@ -382,6 +413,26 @@ std::vector<LogLine> ClapPlugin::logLines() const
 {
     const std::lock_guard<std::mutex> lock (hostMutex);
     return log;
+}
+
+void ClapPlugin::ruleBroken (const std::string& line)
+{
+    {
+        const std::lock_guard<std::mutex> lock (rulesMutex);
+        // Bounded like the log: a rule broken every block is one fault.
+        if (rulesBroken.size() < 100)
+            rulesBroken.push_back (line);
+    }
+    if (options.onRuleBroken)
+        options.onRuleBroken (line);
+    else
+        std::cerr << "CLAP host: " << line << '\n';
+}
+
+std::vector<std::string> ClapPlugin::brokenRules() const
+{
+    const std::lock_guard<std::mutex> lock (rulesMutex);
+    return rulesBroken;
 }
 
 size_t ClapPlugin::timerCount() const

@@ -27,6 +27,13 @@
 // processing only while active), while process, state, parameter and editor
 // calls go to the plug-in as given, so tests can also hand it what a careless
 // host would.
+//
+// The host is as strict as the hosts built on the CLAP helper library: it
+// asks for the plug-in's extensions only once init has returned, and a call
+// of the plug-in's that such a host would refuse or abort on (a timer or
+// descriptor registered before the plug-in's extension for it is known, a
+// host call on a thread the CLAP headers do not allow, a callback asked for
+// that the plug-in does not implement) is reported as a broken rule.
 namespace kr9clap
 {
 struct ParamInfo
@@ -54,6 +61,13 @@ struct HostRequests
 struct HostOptions
 {
     bool offerPosixFdSupport = true;
+    bool offerTimerSupport = true;
+    // A host that leaves clap_host.request_callback null.
+    bool offerRequestCallback = true;
+    // Called, on whatever thread broke it, for each CLAP rule the plug-in
+    // breaks in its calls to this host, with one line naming the call. By
+    // default the line goes to stderr.
+    std::function<void (const std::string&)> onRuleBroken;
     // Called on the main thread when the plug-in asks the host to rescan its
     // parameters (with the rescan flags).
     std::function<void (uint32_t)> onParamsRescan;
@@ -67,7 +81,14 @@ public:
     // the thread that is to be the main thread.
     static std::unique_ptr<ClapPlugin> create (std::shared_ptr<ClapModule> module, const std::string& pluginId, std::string& error,
                                                HostOptions options = {});
+    // Tidies up as a careful host does (editor, processing, activation), then
+    // destroys the plug-in.
     ~ClapPlugin();
+
+    // Destroys the plug-in now, leaving what the host has not undone (an open
+    // editor) to the plug-in. Afterwards no timer or descriptor of the
+    // plug-in's may be left registered.
+    void destroyNow();
 
     ClapPlugin (const ClapPlugin&) = delete;
     ClapPlugin& operator= (const ClapPlugin&) = delete;
@@ -130,6 +151,10 @@ public:
     OutputEvents& mainThreadEvents() noexcept { return flushedOutput; }
 
     const HostRequests& requests() const noexcept { return asked; }
+    // The rules the plug-in broke so far, a line each.
+    std::vector<std::string> brokenRules() const;
+    // The constant_mask the plug-in set on the output of the last block.
+    uint64_t lastOutputConstantMask() const noexcept { return outputConstantMask; }
     std::vector<LogLine> logLines() const;
     size_t timerCount() const;
     size_t fdCount() const;
@@ -149,8 +174,18 @@ private:
     friend struct HostCallbacks;
     friend struct HostCallbacksImpl;
 
+    // How far the plug-in has come: its extensions are known from Ready on.
+    enum class Phase
+    {
+        creating,
+        initialising,
+        ready
+    };
+
     explicit ClapPlugin (std::shared_ptr<ClapModule> module, HostOptions options);
     void queryExtensions();
+    void ruleBroken (const std::string& line);
+    void checkNothingLeftRegistered();
 
     std::shared_ptr<ClapModule> owner;
     HostOptions options;
@@ -169,7 +204,9 @@ private:
     const clap_plugin_timer_support_t* timerExt = nullptr;
     const kr9_clap_plugin_posix_fd_support_t* fdExt = nullptr;
 
+    std::atomic<Phase> phase { Phase::creating };
     std::atomic<bool> active { false }, processing { false };
+    uint64_t outputConstantMask = 0;
     bool editorCreated = false;
     int64_t steadyTime = 0;
     std::atomic<bool> flushWanted { false }, callbackWanted { false };
@@ -182,5 +219,7 @@ private:
     clap_id nextTimerId = 1;
     std::vector<WatchedFd> fds;
     std::vector<LogLine> log;
+    mutable std::mutex rulesMutex;
+    std::vector<std::string> rulesBroken;
 };
 } // namespace kr9clap
