@@ -124,8 +124,21 @@ void Lv2Pedal::silenceOutputs (uint32_t frames) noexcept
 
 LV2_State_Status Lv2Pedal::save (LV2_State_Store_Function store, LV2_State_Handle handle, const LV2_Feature* const* features)
 {
+    // The values the next run will have: a port the host has changed since
+    // the last run counts already (a host may save before the plug-in ever
+    // ran, and build a new instance from that state).
+    std::array<float, numPedalControls> values {};
+    for (uint32_t control = 0; control < numPedalControls; ++control)
+    {
+        values[control] = controls->current (control);
+        const float* port = controlPorts[control];
+        if (port != nullptr && follower.wouldTakeEffect (control, *port))
+            if (const auto legal = PedalControls::legalValue (controls->parameter (control), *port))
+                values[control] = *legal;
+    }
+
     const auto* stateMap = map != nullptr ? map : findUridMap (features);
-    return saveState (*processor, *controls, stateMap, store, handle);
+    return saveState (*processor, values, stateMap, store, handle);
 }
 
 LV2_State_Status Lv2Pedal::restore (LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle,

@@ -45,11 +45,4 @@ float PedalControls::current (uint32_t control) const noexcept
     return control < numPedalControls ? slots[control].rawValue->load() : 0.0f;
 }
 
-void PedalControls::bringTreeInLine()
-{
-    // The framework finds its raw value already equal and leaves the
-    // parameter as it is.
-    for (const auto& slot : slots)
-        state.getParameterAsValue (slot.parameter->paramID) = slot.rawValue->load();
-}
 } // namespace kr9lv2

@@ -30,10 +30,6 @@ public:
     // The value the processor runs with.
     float current (uint32_t control) const noexcept;
 
-    // Off the audio thread, before a state is written: the parameter tree,
-    // which state saving reads, takes the values the ports set.
-    void bringTreeInLine();
-
     juce::RangedAudioParameter& parameter (uint32_t control) const noexcept { return *slots[control].parameter; }
 
 private:

@@ -14,18 +14,27 @@ uint32_t bitsOf (float value) noexcept
 }
 } // namespace
 
-bool PortFollower::takesEffect (uint32_t control, float value) noexcept
+bool PortFollower::wouldTakeEffect (uint32_t control, float value) const noexcept
 {
     if (control >= tracks.size())
         return false;
 
-    auto& track = tracks[control];
-    const auto bits = bitsOf (value);
-    const auto before = track.known;
-    const bool same = before == Known::yes && track.bits == bits;
-    track.bits = bits;
-    track.known = Known::yes;
-    return before != Known::fromNextRead && ! same;
+    const auto& track = tracks[control];
+    const auto known = track.known.load (std::memory_order_relaxed);
+    if (known == Known::fromNextRead)
+        return false;
+    return known == Known::never || track.bits.load (std::memory_order_relaxed) != bitsOf (value);
+}
+
+bool PortFollower::takesEffect (uint32_t control, float value) noexcept
+{
+    const bool takes = wouldTakeEffect (control, value);
+    if (control < tracks.size())
+    {
+        tracks[control].bits.store (bitsOf (value), std::memory_order_relaxed);
+        tracks[control].known.store (Known::yes, std::memory_order_relaxed);
+    }
+    return takes;
 }
 
 void PortFollower::stateRestored (uint32_t control, const float* port) noexcept
@@ -36,10 +45,10 @@ void PortFollower::stateRestored (uint32_t control, const float* port) noexcept
     auto& track = tracks[control];
     if (port == nullptr)
     {
-        track.known = Known::fromNextRead;
+        track.known.store (Known::fromNextRead, std::memory_order_relaxed);
         return;
     }
-    track.bits = bitsOf (*port);
-    track.known = Known::yes;
+    track.bits.store (bitsOf (*port), std::memory_order_relaxed);
+    track.known.store (Known::yes, std::memory_order_relaxed);
 }
 } // namespace kr9lv2

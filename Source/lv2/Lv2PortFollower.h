@@ -3,6 +3,7 @@
 #include "Lv2Ports.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 namespace kr9lv2
@@ -23,18 +24,27 @@ public:
     // run, is a change for the processor to take.
     bool takesEffect (uint32_t control, float value) noexcept;
 
-    // A state was restored. The value each port holds now is no change;
+    // Whether it would, without noting it: for a state saved between runs,
+    // which must hold the values the next run will have. Safe beside a run
+    // on another thread.
+    bool wouldTakeEffect (uint32_t control, float value) const noexcept;
+
+    // A state was restored: the value the port holds now is no change, and
     // a port not connected yet (nullptr) takes the first value it is read
-    // with as no change either.
+    // with as no change either. Hosts that set the ports' saved values after
+    // restoring the state (lilv does) set them to what the state holds.
     void stateRestored (uint32_t control, const float* port) noexcept;
 
 private:
     enum class Known : uint8_t { never, fromNextRead, yes };
 
+    // Atomic (relaxed) only so that a state save may read them while a run
+    // writes them; a run is their only writer besides a restore, which never
+    // runs beside one.
     struct Track
     {
-        uint32_t bits = 0; // compared as bits: NaN is a value like any other here
-        Known known = Known::never;
+        std::atomic<uint32_t> bits { 0 }; // compared as bits: NaN is a value like any other here
+        std::atomic<Known> known { Known::never };
     };
 
     std::array<Track, numPedalControls> tracks {};

@@ -27,17 +27,24 @@ const LV2_URID_Map* findUridMap (const LV2_Feature* const* features) noexcept
     return nullptr;
 }
 
-LV2_State_Status saveState (Kr9Processor& processor, PedalControls& controls, const LV2_URID_Map* map,
-                            LV2_State_Store_Function store, LV2_State_Handle handle)
+LV2_State_Status saveState (Kr9Processor& processor, const std::array<float, numPedalControls>& values,
+                            const LV2_URID_Map* map, LV2_State_Store_Function store, LV2_State_Handle handle)
 {
     if (map == nullptr || map->map == nullptr)
         return LV2_STATE_ERR_NO_FEATURE;
     if (store == nullptr)
         return LV2_STATE_ERR_UNKNOWN;
 
-    controls.bringTreeInLine();
+    // A copy of the parameter tree: the running processor is left as it is.
+    auto tree = processor.parameters.copyState();
+    for (uint32_t control = 0; control < numPedalControls; ++control)
+    {
+        auto parameter = tree.getChildWithProperty ("id", pedalParameterIds[control]);
+        if (parameter.isValid())
+            parameter.setProperty ("value", values[control], nullptr);
+    }
     juce::MemoryBlock bytes;
-    processor.getStateInformation (bytes);
+    kr9::saveState (tree, bytes);
     const auto text = bytes.toBase64Encoding();
 
     return store (handle, map->map (map->handle, stateKey), text.toRawUTF8(), text.getNumBytesAsUTF8() + 1,

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "Lv2PedalControls.h"
+#include "Lv2Ports.h"
 
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
+
+#include <array>
 
 class Kr9Processor;
 
@@ -14,8 +16,10 @@ class Kr9Processor;
 // restored.
 namespace kr9lv2
 {
-LV2_State_Status saveState (Kr9Processor& processor, PedalControls& controls, const LV2_URID_Map* map,
-                            LV2_State_Store_Function store, LV2_State_Handle handle);
+// Saves the processor's state with `values` (the pedal controls', in port
+// order) in place of the parameters' own.
+LV2_State_Status saveState (Kr9Processor& processor, const std::array<float, numPedalControls>& values,
+                            const LV2_URID_Map* map, LV2_State_Store_Function store, LV2_State_Handle handle);
 
 // Sets the values a valid state holds; anything else (a missing, damaged or
 // foreign property) is refused with nothing changed.
