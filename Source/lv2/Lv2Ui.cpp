@@ -137,16 +137,26 @@ void Lv2Ui::parameterValueChanged (int parameterIndex, float newValue)
     if (settingFromHost || control < 0)
         return;
 
+    // A move outside a gesture (the footswitch's stomp) is a gesture of its
+    // own for the host, so it records it as one automation and undo step.
+    const auto port = (uint32_t) control;
+    const bool alone = ! inGesture[(size_t) control] && touch != nullptr && touch->touch != nullptr;
+    if (alone)
+        touch->touch (touch->handle, port, true);
     const float plain = parameters[(size_t) control]->convertFrom0to1 (newValue);
-    write (controller, (uint32_t) control, sizeof (float), 0, &plain);
+    write (controller, port, sizeof (float), 0, &plain);
+    if (alone)
+        touch->touch (touch->handle, port, false);
 }
 
 void Lv2Ui::parameterGestureChanged (int parameterIndex, bool gestureIsStarting)
 {
     const auto control = controlOf (parameterIndex);
-    if (settingFromHost || control < 0 || touch == nullptr || touch->touch == nullptr)
+    if (settingFromHost || control < 0)
         return;
-    touch->touch (touch->handle, (uint32_t) control, gestureIsStarting);
+    inGesture[(size_t) control] = gestureIsStarting;
+    if (touch != nullptr && touch->touch != nullptr)
+        touch->touch (touch->handle, (uint32_t) control, gestureIsStarting);
 }
 
 namespace

@@ -60,5 +60,6 @@ private:
     const LV2_URID_Map* map = nullptr;
     double scale = 1.0;
     bool settingFromHost = false; // the host's own changes are not sent back
+    std::array<bool, numPedalControls> inGesture {}; // between the editor's gesture begin and end
 };
 } // namespace kr9lv2
