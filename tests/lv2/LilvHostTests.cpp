@@ -298,7 +298,7 @@ TEST_F (LilvFixture, StateSavedByTheHostRestoresValuesAndSound)
 
 namespace
 {
-enum class Order { restoredBeforeConnecting, restoredWhileRunning };
+enum class Order { restoredBeforeConnecting, restoredAfterConnecting, restoredWhileRunning };
 
 struct FixtureCase
 {
@@ -313,7 +313,7 @@ class Version1State : public LilvFixture, public ::testing::WithParamInterface<F
 std::vector<FixtureCase> version1Cases()
 {
     std::vector<FixtureCase> cases;
-    for (const auto order : { Order::restoredBeforeConnecting, Order::restoredWhileRunning })
+    for (const auto order : { Order::restoredBeforeConnecting, Order::restoredAfterConnecting, Order::restoredWhileRunning })
         for (const auto& setting : kr9fixtures::settings)
             cases.push_back ({ setting, order });
     return cases;
@@ -323,8 +323,8 @@ std::vector<FixtureCase> version1Cases()
 // A session saved by version 1.0.0 holds the state property and the values
 // of the ports it had (enabled, freeWheeling), none for the knobs' ports,
 // which the host leaves at their defaults: the pedal sounds at the state's
-// values, restored before the ports are first connected or while it runs,
-// until the host moves a knob.
+// values, restored before the ports are first connected, after, or while it
+// runs, until the host moves a knob.
 TEST_P (Version1State, SoundsAtTheStateValuesUntilAKnobMoves)
 {
     const auto& test = GetParam();
@@ -335,6 +335,13 @@ TEST_P (Version1State, SoundsAtTheStateValuesUntilAKnobMoves)
     std::unique_ptr<kr9lilv::Instance> restored;
     if (test.order == Order::restoredBeforeConnecting)
         restored = instantiate (stereoUri, { true, turtle });
+    else if (test.order == Order::restoredAfterConnecting)
+    {
+        // Connected, the ports at their defaults, not run yet.
+        restored = instantiate();
+        ASSERT_NE (restored, nullptr);
+        ASSERT_TRUE (restored->restoreState (turtle));
+    }
     else
     {
         restored = instantiate();
@@ -368,7 +375,9 @@ INSTANTIATE_TEST_SUITE_P (Fixtures, Version1State, ::testing::ValuesIn (version1
     [] (const auto& entry)
     {
         return juce::String (entry.param.setting.name).replaceCharacter ('-', '_').toStdString()
-             + (entry.param.order == Order::restoredBeforeConnecting ? "_BeforeConnecting" : "_WhileRunning");
+             + (entry.param.order == Order::restoredBeforeConnecting  ? "_BeforeConnecting"
+                : entry.param.order == Order::restoredAfterConnecting ? "_AfterConnecting"
+                                                                      : "_WhileRunning");
     });
 
 TEST_F (LilvFixture, DamagedOrForeignStateIsRefusedWithNothingChanged)
