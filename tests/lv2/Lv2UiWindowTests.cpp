@@ -2,9 +2,9 @@
 // host's X11 window, its write function, touch and resize features and a
 // scale factor, its framework run from the host's idle calls alone. The face
 // embeds at the pedal's size (twice it at scale 2); the host's port changes
-// are not written back; a double-click on Decay and a stomp on the
-// footswitch reach the host through the write function, each inside a touch
-// gesture. Needs an X display: ctest runs it through tools/with-xvfb.sh.
+// move the knobs as the snapshot tool paints them and are not written back;
+// a double-click on Decay and a stomp on the footswitch reach the host
+// through the write function, each inside a touch gesture. Needs an X display: ctest runs it through tools/with-xvfb.sh.
 
 #include "../clap/HostWindow.h"
 
@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
 #include <chrono>
 #include <dlfcn.h>
 #include <map>
@@ -135,6 +138,41 @@ struct OpenUi
     const LV2UI_Idle_Interface* idleInterface = nullptr;
 };
 
+// The pedal as the snapshot tool paints it with the given settings.
+juce::Image pedalSnapshot (const juce::StringArray& settings)
+{
+    const auto png = juce::File::createTempFile (".png");
+    juce::StringArray command { KR9_SNAPSHOT_TOOL, png.getFullPathName() };
+    command.addArray (settings);
+    juce::ChildProcess tool;
+    if (! tool.start (command) || ! tool.waitForProcessToFinish (30000) || tool.getExitCode() != 0)
+        return {};
+    auto image = juce::ImageFileFormat::loadFrom (png);
+    png.deleteFile();
+    return image;
+}
+
+// Whether the top left of `shown` is `pedal`. JUCE 8 paints a knob's ring
+// edge one level lighter than its offscreen snapshot at one pixel per knob
+// (see the CLAP and standalone window tests); nothing else may differ.
+bool showsThePedal (const juce::Image& shown, const juce::Image& pedal)
+{
+    if (! shown.isValid() || ! pedal.isValid() || shown.getWidth() < pedal.getWidth() || shown.getHeight() < pedal.getHeight())
+        return false;
+    int oneLevel = 0;
+    for (int y = 0; y < pedal.getHeight(); ++y)
+        for (int x = 0; x < pedal.getWidth(); ++x)
+        {
+            const auto want = pedal.getPixelAt (x, y), got = shown.getPixelAt (x, y);
+            const int most = std::max ({ std::abs (want.getRed() - got.getRed()), std::abs (want.getGreen() - got.getGreen()),
+                                         std::abs (want.getBlue() - got.getBlue()) });
+            if (most > 1)
+                return false;
+            oneLevel += most;
+        }
+    return oneLevel <= (JUCE_MAJOR_VERSION >= 8 ? 3 : 0);
+}
+
 // Whether every write to `port` lies inside a touch gesture on it, and how
 // many writes there were.
 bool writesAreTouched (const std::vector<HostEvent>& events, uint32_t port, int& writes)
@@ -197,12 +235,18 @@ TEST (Lv2UiWindow, KnobAndFootswitchMovesReachTheHostInsideTouchGestures)
     ASSERT_NE (ui.handle, nullptr);
     ASSERT_TRUE (ui.idleUntil ([&] { return window.viewableChild().getWidth() > 0; }));
 
-    // The host's own values move the knobs and are not sent back.
+    // The host's own values move the knobs (and the footswitch's light), as
+    // the snapshot tool paints them, and are not sent back; NaN is ignored.
+    const auto moved = pedalSnapshot ({ "--decay", "0.8", "--level", "0.25", "--bypass" });
+    ASSERT_TRUE (moved.isValid());
     ui.portEvent (0, 0.8f);
-    ui.portEvent (3, 0.0f);
+    ui.portEvent (2, 0.25f);
+    ui.portEvent (3, 1.0f);
     ui.portEvent (1, std::numeric_limits<float>::quiet_NaN());
-    ui.idleUntil ([] { return false; }, 200);
+    EXPECT_TRUE (ui.idleUntil ([&] { return showsThePedal (window.grab(), moved); }));
     EXPECT_TRUE (host.events.empty());
+    ui.portEvent (2, 0.5f);
+    ui.portEvent (3, 0.0f);
 
     // A double-click returns Decay to its default.
     const juce::Point<int> decayKnobCentre (24 + 38, 138 + 38);
