@@ -4,7 +4,8 @@
 // embeds at the pedal's size (twice it at scale 2); the host's port changes
 // move the knobs as the snapshot tool paints them and are not written back;
 // a double-click on Decay and a stomp on the footswitch reach the host
-// through the write function, each inside a touch gesture. Needs an X display: ctest runs it through tools/with-xvfb.sh.
+// through the write function, each inside a touch gesture. Needs an X
+// display: ctest runs it through tools/with-xvfb.sh.
 
 #include "../clap/HostWindow.h"
 
