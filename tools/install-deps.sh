@@ -22,7 +22,7 @@ packages=(
   libasound2-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
   libxcomposite-dev libfreetype-dev libfontconfig1-dev libgl-dev
   libflac-dev libvorbis-dev libogg-dev
-  libjack-jackd2-dev liblilv-dev lilv-utils
+  libjack-jackd2-dev liblilv-dev lilv-utils lv2-dev sordi jalv
   jackd2
   qtractor
   libgtest-dev libgmock-dev libbenchmark-dev

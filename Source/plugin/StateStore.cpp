@@ -80,7 +80,12 @@ void keepParametersTheDocumentDoesNotName (const juce::AudioProcessorValueTreeSt
 
 void saveState (juce::AudioProcessorValueTreeState& parameters, juce::MemoryBlock& destination)
 {
-    const auto xml = parameters.copyState().createXml();
+    saveState (parameters.copyState(), destination);
+}
+
+void saveState (const juce::ValueTree& parameterTree, juce::MemoryBlock& destination)
+{
+    const auto xml = parameterTree.createXml();
     juce::AudioProcessor::copyXmlToBinary (*xml, destination);
 }
 

@@ -1,10 +1,8 @@
 #include "LilvHost.h"
 
-#include <lv2/atom/forge.h>
-#include <lv2/atom/util.h>
+#include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/options/options.h>
-#include <lv2/patch/patch.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
@@ -92,27 +90,67 @@ struct Instance::Features
     LV2_Options_Option options[3];
     LV2_Feature features[4];
     const LV2_Feature* list[5];
+    const LV2_Feature* none[1] { nullptr };
 };
 
-Instance::Instance (World& w, const LilvPlugin& p, double sampleRate, int maxBlock)
+namespace
+{
+// What a host does with the port values of a state it restores: sets them.
+void setPortValue (const char* symbol, void* userData, const void* value, uint32_t size, uint32_t)
+{
+    auto& controls = *static_cast<std::map<std::string, float>*> (userData);
+    const auto found = controls.find (symbol);
+    if (found != controls.end() && size == sizeof (float))
+        found->second = *static_cast<const float*> (value);
+}
+
+void ignorePortValue (const char*, void*, const void*, uint32_t, uint32_t) {}
+} // namespace
+
+Instance::Instance (World& w, const LilvPlugin& p, double sampleRate, int maxBlock, const Options& options)
     : world (w), plugin (p), maxBlockSize (maxBlock), features (std::make_unique<Features> (w.urids(), maxBlock))
 {
-    instance = lilv_plugin_instantiate (&plugin, sampleRate, features->list);
+    LilvWorld* lw = world.get();
+    LilvNode* audio = lilv_new_uri (lw, LV2_CORE__AudioPort);
+    LilvNode* control = lilv_new_uri (lw, LV2_CORE__ControlPort);
+    LilvNode* input = lilv_new_uri (lw, LV2_CORE__InputPort);
+
+    // The host's own values for the control inputs: each port's default.
+    for (uint32_t index = 0; index < lilv_plugin_get_num_ports (&plugin); ++index)
+    {
+        const LilvPort* port = lilv_plugin_get_port_by_index (&plugin, index);
+        const bool isInput = lilv_port_is_a (&plugin, port, input);
+        if (lilv_port_is_a (&plugin, port, audio))
+            (isInput ? inputs : outputs).emplace_back ((size_t) maxBlockSize, 0.0f);
+        else if (lilv_port_is_a (&plugin, port, control) && isInput)
+        {
+            LilvNode* defaultValue = nullptr;
+            lilv_port_get_range (&plugin, port, &defaultValue, nullptr, nullptr);
+            controls[lilv_node_as_string (lilv_port_get_symbol (&plugin, port))] = defaultValue != nullptr ? lilv_node_as_float (defaultValue) : 0.0f;
+            lilv_node_free (defaultValue);
+        }
+    }
+    lilv_node_free (audio);
+    lilv_node_free (control);
+    lilv_node_free (input);
+
+    instance = lilv_plugin_instantiate (&plugin, sampleRate, options.offerFeatures ? features->list : features->none);
     if (instance == nullptr)
         return;
 
-    for (auto& buffer : inputs)
-        buffer.assign ((size_t) maxBlockSize, 0.0f);
-    for (auto& buffer : outputs)
-        buffer.assign ((size_t) maxBlockSize, 0.0f);
-    controlIn.assign (8192 / sizeof (std::uint64_t), 0);
-    controlOut.assign (8192 / sizeof (std::uint64_t), 0);
+    if (! options.stateBeforeConnecting.empty())
+        restoreState (options.stateBeforeConnecting);
 
+    connectPorts();
+    lilv_instance_activate (instance);
+}
+
+void Instance::connectPorts()
+{
     LilvWorld* lw = world.get();
     LilvNode* audio = lilv_new_uri (lw, LV2_CORE__AudioPort);
-    LilvNode* atom = lilv_new_uri (lw, LV2_ATOM__AtomPort);
     LilvNode* input = lilv_new_uri (lw, LV2_CORE__InputPort);
-    int audioIn = 0, audioOut = 0;
+    size_t audioIn = 0, audioOut = 0;
 
     for (uint32_t index = 0; index < lilv_plugin_get_num_ports (&plugin); ++index)
     {
@@ -122,23 +160,15 @@ Instance::Instance (World& w, const LilvPlugin& p, double sampleRate, int maxBlo
         void* data = nullptr;
 
         if (lilv_port_is_a (&plugin, port, audio))
-            data = isInput ? (audioIn < 2 ? inputs[audioIn++].data() : nullptr) : (audioOut < 2 ? outputs[audioOut++].data() : nullptr);
-        else if (lilv_port_is_a (&plugin, port, atom))
-            data = isInput ? controlIn.data() : controlOut.data();
-        else if (symbol == "latency")
-            data = &latency;
-        else if (symbol == "freeWheeling")
-            data = &freeWheeling;
-        else if (symbol == "enabled")
-            data = &enabled;
+            data = isInput ? inputs[audioIn++].data() : outputs[audioOut++].data();
+        else if (const auto found = controls.find (symbol); found != controls.end())
+            data = &found->second;
 
         lilv_instance_connect_port (instance, index, data);
     }
 
     lilv_node_free (audio);
-    lilv_node_free (atom);
     lilv_node_free (input);
-    lilv_instance_activate (instance);
 }
 
 Instance::~Instance()
@@ -149,78 +179,23 @@ Instance::~Instance()
     lilv_instance_free (instance);
 }
 
-void Instance::setParameter (const std::string& propertyUri, float value) { pendingSets.emplace_back (propertyUri, value); }
+void Instance::setControl (const std::string& symbol, float value) { controls.at (symbol) = value; }
 
-void Instance::runOnce (int numSamples)
+float Instance::control (const std::string& symbol) const { return controls.at (symbol); }
+
+void Instance::process (Channels& channels, int blockSize)
 {
-    auto& map = world.urids();
-    LV2_Atom_Forge forge;
-    lv2_atom_forge_init (&forge, &map.mapFeature);
-    lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (controlIn.data()), controlIn.size() * sizeof (std::uint64_t));
-    LV2_Atom_Forge_Frame sequence;
-    lv2_atom_forge_sequence_head (&forge, &sequence, 0);
-
-    for (const auto& [uri, value] : pendingSets)
-    {
-        LV2_Atom_Forge_Frame object;
-        lv2_atom_forge_frame_time (&forge, 0);
-        lv2_atom_forge_object (&forge, &object, 0, map.map (LV2_PATCH__Set));
-        lv2_atom_forge_key (&forge, map.map (LV2_PATCH__property));
-        lv2_atom_forge_urid (&forge, map.map (uri.c_str()));
-        lv2_atom_forge_key (&forge, map.map (LV2_PATCH__value));
-        lv2_atom_forge_float (&forge, value);
-        lv2_atom_forge_pop (&forge, &object);
-    }
-    lv2_atom_forge_pop (&forge, &sequence);
-    pendingSets.clear();
-
-    // An output sequence starts as a chunk that says how much room it has.
-    auto* out = reinterpret_cast<LV2_Atom*> (controlOut.data());
-    out->size = (uint32_t) (controlOut.size() * sizeof (std::uint64_t) - sizeof (LV2_Atom));
-    out->type = map.map (LV2_ATOM__Chunk);
-
-    lilv_instance_run (instance, (uint32_t) numSamples);
-    readReports();
-}
-
-void Instance::readReports()
-{
-    auto& map = world.urids();
-    const LV2_URID objectType = map.map (LV2_ATOM__Object), setType = map.map (LV2_PATCH__Set);
-    const LV2_URID uridType = map.map (LV2_ATOM__URID), floatType = map.map (LV2_ATOM__Float);
-    const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*> (controlOut.data());
-
-    LV2_ATOM_SEQUENCE_FOREACH (sequence, event)
-    {
-        if (event->body.type != objectType)
-            continue;
-        const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
-        if (object->body.otype != setType)
-            continue;
-
-        const LV2_Atom* property = nullptr;
-        const LV2_Atom* value = nullptr;
-        lv2_atom_object_get (object, map.map (LV2_PATCH__property), &property, map.map (LV2_PATCH__value), &value, 0);
-
-        if (property != nullptr && value != nullptr && property->type == uridType && value->type == floatType)
-            if (const char* uri = map.unmap (reinterpret_cast<const LV2_Atom_URID*> (property)->body))
-                reported[uri] = reinterpret_cast<const LV2_Atom_Float*> (value)->body;
-    }
-}
-
-void Instance::process (std::vector<float>& left, std::vector<float>& right, int blockSize)
-{
-    const int total = (int) left.size();
-    std::vector<float>* channels[2] { &left, &right };
+    const int total = channels.empty() ? 0 : (int) channels[0].size();
+    const size_t count = std::min (channels.size(), inputs.size());
 
     for (int start = 0; start < total; start += blockSize)
     {
         const int length = std::min ({ blockSize, maxBlockSize, total - start });
-        for (int ch = 0; ch < 2; ++ch)
-            std::copy_n (channels[ch]->data() + start, length, inputs[ch].data());
-        runOnce (length);
-        for (int ch = 0; ch < 2; ++ch)
-            std::copy_n (outputs[ch].data(), length, channels[ch]->data() + start);
+        for (size_t ch = 0; ch < count; ++ch)
+            std::copy_n (channels[ch].data() + start, length, inputs[ch].data());
+        lilv_instance_run (instance, (uint32_t) length);
+        for (size_t ch = 0; ch < count; ++ch)
+            std::copy_n (outputs[ch].data(), length, channels[ch].data() + start);
     }
 }
 
@@ -229,30 +204,29 @@ namespace
 struct PortValues
 {
     UridMap& map;
-    float freeWheeling, enabled;
+    const std::map<std::string, float>& controls;
 };
 
 const void* portValue (const char* symbol, void* userData, uint32_t* size, uint32_t* type)
 {
     auto& values = *static_cast<PortValues*> (userData);
+    const auto found = values.controls.find (symbol);
+    if (found == values.controls.end())
+    {
+        *size = 0;
+        *type = 0;
+        return nullptr;
+    }
     *size = sizeof (float);
     *type = values.map.map (LV2_ATOM__Float);
-    if (std::strcmp (symbol, "freeWheeling") == 0)
-        return &values.freeWheeling;
-    if (std::strcmp (symbol, "enabled") == 0)
-        return &values.enabled;
-    *size = 0;
-    *type = 0;
-    return nullptr;
+    return &found->second;
 }
-
-void ignorePortValue (const char*, void*, const void*, uint32_t, uint32_t) {}
 } // namespace
 
 std::string Instance::saveState (const std::string& stateUri)
 {
     auto& map = world.urids();
-    PortValues values { map, freeWheeling, enabled };
+    PortValues values { map, controls };
     LilvState* state = lilv_state_new_from_instance (&plugin, instance, &map.mapFeature, nullptr, nullptr, nullptr, nullptr,
                                                      portValue, &values, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features->list);
     if (state == nullptr)
@@ -265,13 +239,16 @@ std::string Instance::saveState (const std::string& stateUri)
     return result;
 }
 
-bool Instance::restoreState (const std::string& turtle)
+bool Instance::restoreState (const std::string& turtle, bool setPortValues)
 {
     LilvState* state = lilv_state_new_from_string (world.get(), &world.urids().mapFeature, turtle.c_str());
     if (state == nullptr)
         return false;
 
-    lilv_state_restore (state, instance, ignorePortValue, nullptr, 0, features->list);
+    if (setPortValues)
+        lilv_state_restore (state, instance, setPortValue, &controls, 0, features->list);
+    else
+        lilv_state_restore (state, instance, ignorePortValue, nullptr, 0, features->list);
     lilv_state_free (state);
     return true;
 }

@@ -21,7 +21,7 @@ std::unique_ptr<kr9host::LoadedPlugin> loadBuilt (const juce::File& bundle, doub
 juce::AudioProcessorParameter* parameterById (juce::AudioProcessor& plugin, const juce::String& id)
 {
     const auto vst3Id = juce::String ((juce::uint32) id.hashCode() & 0x7fffffffu);
-    const auto lv2Id = "des:" + juce::String (KR9_LV2_URI) + ":" + id;
+    const auto lv2Id = "sym:" + id;
 
     for (auto* parameter : plugin.getParameters())
         if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))

@@ -18,8 +18,7 @@ juce::File builtVst3Bundle();
 std::unique_ptr<kr9host::LoadedPlugin> loadBuilt (const juce::File& bundle, double sampleRate = 44100.0, int blockSize = 512);
 
 // A parameter by its string ID: through VST3 the host sees a hash of it,
-// through LV2 "des:" and the parameter's URI (the plug-in's URI, ':', the ID).
-// The framework lists LV2 parameters sorted by URI, so never by position.
+// through LV2 "sym:" and the symbol of its control port, which is the ID.
 juce::AudioProcessorParameter* parameterById (juce::AudioProcessor& plugin, const juce::String& id);
 
 // The plug-in's values as a host reads them. Through LV2 they arrive only

@@ -86,12 +86,14 @@ Stereo renderBundle (const juce::File& bundle, const RenderCase& test, const Ste
         return {};
     auto& plugin = *loaded->instance;
 
+    // Set once prepared: the framework's LV2 hosting builds a new instance
+    // when preparing, from the control ports' values as they were before.
+    plugin.prepareToPlay (sampleRate, test.blockSize);
     const std::pair<const char*, float> settings[] { { "decay", test.decay }, { "tone", test.tone }, { "level", test.level }, { "bypass", test.bypass } };
     for (const auto& [id, value] : settings)
         if (auto* parameter = parameterById (plugin, id))
             parameter->setValue (value);
 
-    plugin.prepareToPlay (sampleRate, test.blockSize);
     auto output = renderThroughHost (plugin, input, test.blockSize);
     plugin.releaseResources();
     return output;
@@ -196,8 +198,9 @@ TEST (Lv2HostedState, SavedByTheHostRestoresTheSameValues)
     plugin.setStateInformation (state.getData(), (int) state.getSize());
     runOneBlock (plugin);
 
+    // The host holds the values of the control ports itself, as it set them.
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ (valueOf (plugin, pedalIds[i]), rawValueFor (saved[i])) << pedalIds[i];
+        EXPECT_EQ (valueOf (plugin, pedalIds[i]), saved[i]) << pedalIds[i];
     plugin.releaseResources();
 }
 

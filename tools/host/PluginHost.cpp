@@ -60,7 +60,8 @@ std::unique_ptr<LoadedPlugin> loadVst3 (const juce::File& bundle, double sampleR
     return loaded;
 }
 
-std::unique_ptr<LoadedPlugin> loadLv2 (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error, const DescriptionCheck& check)
+std::unique_ptr<LoadedPlugin> loadLv2 (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error, const DescriptionCheck& check,
+                                       int numChannels)
 {
     std::shared_ptr<PrivateLv2Folder> folder = PrivateLv2Folder::holding (bundle, error);
 
@@ -72,8 +73,11 @@ std::unique_ptr<LoadedPlugin> loadLv2 (const juce::File& bundle, double sampleRa
     if (world.format == nullptr)
         return {};
 
+    // A bundle may hold the plug-in in several channel layouts (the pedal's
+    // stereo and mono plug-ins): the one asked for, else the widest.
     juce::OwnedArray<juce::PluginDescription> types;
-    world.format->findAllTypesForFile (types, world.uris[0]);
+    for (const auto& uri : world.uris)
+        world.format->findAllTypesForFile (types, uri);
 
     if (types.isEmpty())
     {
@@ -81,7 +85,15 @@ std::unique_ptr<LoadedPlugin> loadLv2 (const juce::File& bundle, double sampleRa
         return {};
     }
 
-    auto description = *types.getFirst();
+    const juce::PluginDescription* chosen = nullptr;
+    for (const auto* type : types)
+        if (numChannels > 0 ? type->numInputChannels == numChannels && chosen == nullptr
+                            : chosen == nullptr || type->numInputChannels > chosen->numInputChannels)
+            chosen = type;
+    if (chosen == nullptr)
+        chosen = types.getFirst();
+
+    auto description = *chosen;
 
     if (description.version.isEmpty())
         description.version = readLv2BundleVersion (bundle).revision;
@@ -234,7 +246,7 @@ void addClapCopies (std::vector<InstalledCopy>& copies)
 } // namespace
 
 std::unique_ptr<LoadedPlugin> loadBundle (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error,
-                                          const DescriptionCheck& check)
+                                          const DescriptionCheck& check, int numChannels)
 {
     if (! bundle.exists())
     {
@@ -243,7 +255,7 @@ std::unique_ptr<LoadedPlugin> loadBundle (const juce::File& bundle, double sampl
     }
 
     if (bundle.hasFileExtension ("lv2"))
-        return loadLv2 (bundle, sampleRate, blockSize, error, check);
+        return loadLv2 (bundle, sampleRate, blockSize, error, check, numChannels);
 
     if (bundle.hasFileExtension ("clap"))
         return loadClap (bundle, sampleRate, blockSize, error, check);

@@ -33,9 +33,11 @@ struct LoadedPlugin
 // its doap:revision, which the framework does not pass on).
 // `check`, when given, sees the description before anything is instantiated
 // and returns a reason to refuse the plug-in, or an empty string to load it.
+// An LV2 bundle may hold one plug-in per channel layout: `numChannels` picks
+// the one with that many inputs, 0 (or none such) the widest.
 using DescriptionCheck = std::function<juce::String (const juce::PluginDescription&)>;
 std::unique_ptr<LoadedPlugin> loadBundle (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error,
-                                          const DescriptionCheck& check = {});
+                                          const DescriptionCheck& check = {}, int numChannels = 0);
 
 // Where the pedal's VST3 bundle and CLAP file are installed for hosts to
 // find, in the order they are searched: this user's ~/.vst3, then

@@ -38,21 +38,22 @@ juce::File chosenBundle (const Options& options)
     return installed;
 }
 
-std::unique_ptr<kr9host::LoadedPlugin> loadPedal (const juce::File& bundle, double sampleRate, int blockSize)
+std::unique_ptr<kr9host::LoadedPlugin> loadPedal (const juce::File& bundle, double sampleRate, int blockSize, int numChannels)
 {
-    // The pedal by its LV2 URI, or by the name and maker its VST3 class
-    // gives; another plug-in is never run in its place.
+    // The pedal by its LV2 URIs (stereo or mono), or by the name and maker
+    // its VST3 class gives; another plug-in is never run in its place.
     const auto isThePedal = [&bundle] (const juce::PluginDescription& description)
     {
         const bool isLv2 = description.pluginFormatName == "LV2";
         const auto found = isLv2 ? "<" + description.fileOrIdentifier + ">"
                                  : "\"" + description.name + "\" by \"" + description.manufacturerName + "\"";
         const auto wanted = isLv2 ? "<" + juce::String (KR9_LV2_URI) + ">" : juce::String ("\"KR-9 Reverb\" by \"Quelmar Pedals\"");
-        return found == wanted ? juce::String() : bundle.getFullPathName() + " holds the plug-in " + found + ", not the KR-9 Reverb (" + wanted + ")";
+        const bool isMono = isLv2 && found == "<" + juce::String (KR9_LV2_MONO_URI) + ">";
+        return found == wanted || isMono ? juce::String() : bundle.getFullPathName() + " holds the plug-in " + found + ", not the KR-9 Reverb (" + wanted + ")";
     };
 
     juce::String error;
-    auto plugin = kr9host::loadBundle (bundle, sampleRate, blockSize, error, isThePedal);
+    auto plugin = kr9host::loadBundle (bundle, sampleRate, blockSize, error, isThePedal, numChannels);
 
     if (plugin == nullptr)
         throw Failure (("cannot load the plug-in: " + error.replaceCharacters ("\r\n", "  ").trim()).toStdString());
@@ -61,7 +62,7 @@ std::unique_ptr<kr9host::LoadedPlugin> loadPedal (const juce::File& bundle, doub
 }
 
 HostedPedal::HostedPedal (const juce::File& bundle, double rate, int channels, int block, const PedalSettings& settings)
-    : plugin (loadPedal (bundle, rate, block)), sampleRate (rate), numChannels (channels), blockSize (block)
+    : plugin (loadPedal (bundle, rate, block, channels)), sampleRate (rate), numChannels (channels), blockSize (block)
 {
     auto& instance = *plugin->instance;
 
@@ -73,19 +74,30 @@ HostedPedal::HostedPedal (const juce::File& bundle, double rate, int channels, i
         { "Bypass", settings.bypass ? std::optional<float> (1.0f) : std::nullopt },
     };
 
-    for (const auto& [name, value] : values)
-        if (value.has_value() && ! kr9host::setParameter (instance, name, *value))
-            throw Failure (("the plug-in has no '" + juce::String (name) + "' parameter").toStdString());
+    // The settings go in once the plug-in is prepared: the framework's LV2
+    // hosting makes a new instance when preparing, from a state saved before
+    // it has passed the values set until then to the plug-in's ports.
+    const auto applySettings = [&]
+    {
+        for (const auto& [name, value] : values)
+            if (value.has_value() && ! kr9host::setParameter (instance, name, *value))
+                throw Failure (("the plug-in has no '" + juce::String (name) + "' parameter").toStdString());
+    };
 
     if (kr9host::prepareWithChannels (instance, numChannels, sampleRate, blockSize, true))
+    {
+        applySettings();
         return;
+    }
 
-    // Through LV2 the plug-in offers only the layout its ports declare, stereo:
-    // mono then runs through its left channel (the same network a mono layout
-    // uses), with the right fed the same signal and dropped.
+    // An LV2 plug-in offers only the layout its ports declare; a bundle
+    // without a mono plug-in (an older one) runs mono through its stereo
+    // one's left channel (the same network a mono layout uses), with the
+    // right fed the same signal and dropped.
     if (numChannels == 1 && isLv2() && kr9host::prepareWithChannels (instance, 2, sampleRate, blockSize, true))
     {
         monoThroughStereo.setSize (2, blockSize);
+        applySettings();
         return;
     }
 

@@ -13,8 +13,9 @@ juce::File chosenBundle (const Options& options);
 // Whether the options name a bundle (--plugin, or info's BUNDLE).
 bool bundleNamed (const Options& options);
 
-// Loads a bundle or throws Failure with the loader's reason.
-std::unique_ptr<kr9host::LoadedPlugin> loadPedal (const juce::File& bundle, double sampleRate, int blockSize);
+// Loads a bundle or throws Failure with the loader's reason. Through LV2,
+// `numChannels` picks the bundle's plug-in with that many (0: the widest).
+std::unique_ptr<kr9host::LoadedPlugin> loadPedal (const juce::File& bundle, double sampleRate, int blockSize, int numChannels = 0);
 
 // The plug-in loaded, set to the chosen settings and prepared for offline
 // processing with `numChannels` in and out.

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# jalv's console, as a pedalboard user drives the plug-in: knobs set by symbol
+# on the command line (-c decay=0.8) and typed at its prompt (set tone 0.25),
+# on a JACK server of the test's own (dummy driver, no sound card). jalv
+# shows the plug-in's control ports with the values they hold.
+#   jalv-console.sh JALV JACKD LV2-FOLDER URI
+set -uo pipefail
+jalv=$1 jackd=$2 folder=$3 uri=$4
+work=$(mktemp -d)
+server_pid=
+cleanup() {
+  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The same small set of server names the other JACK tests take, each held by
+# its lock file while its server runs (JACK's registry has room for eight).
+for slot in 0 1 2 3 4 5; do
+  exec {lock}>"/tmp/kr9-jack-name-$slot.lock"
+  if flock -n "$lock"; then
+    name="kr9-test-$slot"
+    "$jackd" --no-realtime --sync --timeout 1000 --name "$name" -d dummy -r 48000 -p 1024 >"$work/jackd.log" 2>&1 &
+    server_pid=$!
+    for _ in $(seq 100); do
+      JACK_DEFAULT_SERVER=$name jack_lsp >/dev/null 2>&1 && break
+      sleep 0.1
+    done
+    break
+  fi
+  exec {lock}>&-
+done
+[ -n "$server_pid" ] || { echo "FAIL: no free JACK server name"; exit 1; }
+
+printf 'set tone 0.25\nlevel = 0.7\ncontrols\n' |
+  JACK_DEFAULT_SERVER=$name LV2_PATH=$folder timeout 60 "$jalv" -c decay=0.8 "$uri" >"$work/jalv.out" 2>&1
+status=$?
+cat "$work/jalv.out"
+[ $status -eq 0 ] || { echo "FAIL: jalv exited with $status"; cat "$work/jackd.log"; exit 1; }
+
+# After the typed commands, the listing shows every control with its value
+# (its first line after jalv's prompt).
+listing=$(sed -n '/^> level = /,$p' "$work/jalv.out" | sed '1d; s/^> //')
+for expected in "decay = 0.800000" "tone = 0.250000" "level = 0.700000" "bypass = 0.000000" "enabled = 1.000000"; do
+  grep -qx "$expected" <<<"$listing" || { echo "FAIL: jalv's controls do not show '$expected'"; exit 1; }
+done
+echo "jalv's console set decay, tone and level by symbol"
