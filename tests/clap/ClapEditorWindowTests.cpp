@@ -291,16 +291,15 @@ namespace
 // Hosts that offer less than the CLAP extensions the editor can run on.
 struct PartialHost
 {
-    const char* name;
-    bool timers, descriptors, callbacks;
+    SparseHost host;
     bool editorRuns; // else the editor is refused
 };
 
 const PartialHost partialHosts[] {
-    { "DescriptorsWithoutTimers", false, true, true, true },
-    { "TimersWithoutCallbacks", true, false, false, true },
-    { "DescriptorsWithoutCallbacksOrTimers", false, true, false, true },
-    { "NeitherTimersNorDescriptors", false, false, true, false },
+    { { "DescriptorsWithoutTimers", false, true, true }, true },
+    { { "TimersWithoutCallbacks", true, false, false }, true },
+    { { "DescriptorsWithoutCallbacksOrTimers", false, true, false }, true },
+    { { "NeitherTimersNorDescriptors", false, false, true }, false },
 };
 
 class ClapEditorInPartialHost : public ::testing::TestWithParam<PartialHost> {};
@@ -314,11 +313,7 @@ TEST_P (ClapEditorInPartialHost, ShowsWhereItCanRunAndIsRefusedWhereItCannot)
         GTEST_SKIP() << "no X display (ctest runs this under tools/with-xvfb.sh)";
 
     const auto& kind = GetParam();
-    kr9clap::HostOptions options;
-    options.offerTimerSupport = kind.timers;
-    options.offerPosixFdSupport = kind.descriptors;
-    options.offerRequestCallback = kind.callbacks;
-    auto plugin = createPedal (options);
+    auto plugin = createPedal (kind.host.options());
     ASSERT_NE (plugin, nullptr);
     plugin->pump();
 
@@ -339,7 +334,7 @@ TEST_P (ClapEditorInPartialHost, ShowsWhereItCanRunAndIsRefusedWhereItCannot)
 }
 
 INSTANTIATE_TEST_SUITE_P (Hosts, ClapEditorInPartialHost, ::testing::ValuesIn (partialHosts),
-                          [] (const auto& entry) { return std::string (entry.param.name); });
+                          [] (const auto& entry) { return std::string (entry.param.host.name); });
 
 namespace
 {

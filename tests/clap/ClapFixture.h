@@ -27,6 +27,22 @@ std::shared_ptr<kr9clap::ClapModule> builtModule();
 // A fresh instance of the pedal; fails the test when there is none.
 std::unique_ptr<kr9clap::ClapPlugin> createPedal (kr9clap::HostOptions options = {});
 
+// A host that leaves out some of what the plug-in can use.
+struct SparseHost
+{
+    const char* name;
+    bool timers, descriptors, callbacks;
+
+    kr9clap::HostOptions options() const
+    {
+        kr9clap::HostOptions offered;
+        offered.offerTimerSupport = timers;
+        offered.offerPosixFdSupport = descriptors;
+        offered.offerRequestCallback = callbacks;
+        return offered;
+    }
+};
+
 // A parameter value sent at an absolute sample of a render.
 struct Change
 {

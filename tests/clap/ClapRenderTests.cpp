@@ -220,13 +220,6 @@ TEST (ClapConstantOutput, MarksTheChannelsThatHoldOnlyZerosAndNoOthers)
 
 namespace
 {
-// Hosts that leave out parts of what the plug-in can use.
-struct SparseHost
-{
-    const char* name;
-    bool timers, descriptors, callbacks;
-};
-
 const SparseHost sparseHosts[] {
     { "Everything", true, true, true },
     { "NoRequestCallback", true, true, false },
@@ -242,11 +235,7 @@ class ClapInSparseHost : public ::testing::TestWithParam<SparseHost> {};
 // host's rules (which fails the test through the fixture).
 TEST_P (ClapInSparseHost, PlaysTheLiteralModelsSound)
 {
-    kr9clap::HostOptions options;
-    options.offerTimerSupport = GetParam().timers;
-    options.offerPosixFdSupport = GetParam().descriptors;
-    options.offerRequestCallback = GetParam().callbacks;
-    auto plugin = createPedal (options);
+    auto plugin = createPedal (GetParam().options());
     ASSERT_NE (plugin, nullptr);
     plugin->pump();
     ASSERT_TRUE (plugin->activate (sampleRate, 1, 256));
