@@ -16,10 +16,12 @@ install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:KR9Reverb_VST3,JUCE_PLUGIN_ART
     ${kr9_bundle_permissions}
     COMPONENT plugins)
 
-install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:KR9Reverb_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>"
-    DESTINATION lib/lv2
-    ${kr9_bundle_permissions}
-    COMPONENT plugins)
+if(KR9_BUILD_LV2)
+    install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:KR9Reverb_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>"
+        DESTINATION lib/lv2
+        ${kr9_bundle_permissions}
+        COMPONENT plugins)
+endif()
 
 # A CLAP plug-in is one shared object, named for the product.
 install(FILES "$<TARGET_FILE:KR9Reverb_CLAP>"
