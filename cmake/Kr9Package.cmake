@@ -1,4 +1,4 @@
-# The Debian package, kr9-reverb_<version>_amd64.deb, made by CPack from the
+# The Debian package, kr9-reverb_<version>_<arch>.deb, made by CPack from the
 # install rules: the plug-in bundles, the standalone app and kr9, with the
 # app's desktop entry and icons, the man pages and the Debian doc files.
 #
@@ -69,7 +69,10 @@ install(FILES packaging/copyright "${kr9_changelog}" DESTINATION "${kr9_doc_dir}
 # Everything the package's install rules read, for a build of just that.
 add_custom_target(kr9_package_files)
 add_dependencies(kr9_package_files
-    kr9_package_data KR9Reverb_VST3 KR9Reverb_LV2 KR9Reverb_CLAP KR9Reverb_Standalone kr9)
+    kr9_package_data KR9Reverb_VST3 KR9Reverb_CLAP KR9Reverb_Standalone kr9)
+if(KR9_BUILD_LV2)
+    add_dependencies(kr9_package_files KR9Reverb_LV2)
+endif()
 
 set(KR9_PACKAGE_MAINTAINER "Quelmar Pedals <packages@quelmar-pedals.com>"
     CACHE STRING "The Maintainer field of the Debian package")
@@ -91,6 +94,8 @@ get_cmake_property(CPACK_COMPONENTS_ALL COMPONENTS)
 list(REMOVE_ITEM CPACK_COMPONENTS_ALL developer)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The architecture built for, not the build machine's (a cross build's differ).
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${KR9_DEB_ARCHITECTURE})
 set(CPACK_DEBIAN_PACKAGE_NAME kr9-reverb)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KR9_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
