@@ -298,7 +298,9 @@ bool skippedBesideAvx512 (benchmark::State& state)
 void recurrenceFloor (benchmark::State& state)
 {
     alignas (64) float out[16];
+#if defined(__x86_64__)
     const auto kernel = Kr9Channel::activeKernel();
+#endif
     for (auto _ : state)
     {
 #if defined(__x86_64__)
@@ -318,10 +320,11 @@ void lineTrafficFloor (benchmark::State& state)
 {
     TrafficLines lines;
     std::vector<float> block ((std::size_t) (numChannels * samplesPerIteration), 0.0f);
+#if defined(__x86_64__)
     // The engine's kernels all move a group's eight samples at once except
-    // the four-lane ones (SSE2, NEON).
-    const auto kernel = Kr9Channel::activeKernel();
-    const bool wide = kernel != Kr9Channel::Kernel::sse2 && kernel != Kr9Channel::Kernel::neon;
+    // SSE2's (and NEON's, AArch64's only one).
+    const bool wide = Kr9Channel::activeKernel() != Kr9Channel::Kernel::sse2;
+#endif
     for (auto _ : state)
     {
 #if defined(__x86_64__)
