@@ -16,6 +16,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 package=1
 [ "${1:-}" = --no-package ] && package=0
+bash tools/install-deps.sh --arm64
 . tools/arm64/cross-setup.sh
 kr9_arm64_require
 kr9_arm64_binfmt

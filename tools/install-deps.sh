@@ -34,13 +34,17 @@ packages=(
   debootstrap
 )
 
-# On an amd64 machine the test command also cross-builds the pedal for arm64
-# and runs its tests under user-mode emulation (tools/arm64-check.sh): Debian's
-# cross toolchain, the emulator, and the arm64 -dev packages beside the amd64
-# ones through multiarch. (The framework's package serves both: its modules
-# are sources.) KR9_SKIP_ARM64=1 leaves them out.
+# --arm64 adds what cross-building the pedal for arm64 and running its tests
+# under user-mode emulation needs on an amd64 machine (tools/arm64-check.sh,
+# which the test command runs there): Debian's cross toolchain, the emulator,
+# and the arm64 -dev packages beside the amd64 ones through multiarch. (The
+# framework's package serves both: its modules are sources.)
 arm64=0
-if [ "$(dpkg --print-architecture)" = amd64 ] && [ "${KR9_SKIP_ARM64:-0}" != 1 ]; then
+if [ "${1:-}" = --arm64 ]; then
+  if [ "$(dpkg --print-architecture)" != amd64 ]; then
+    echo "install-deps: --arm64 sets up cross-building on amd64; this machine is $(dpkg --print-architecture)" >&2
+    exit 2
+  fi
   arm64=1
   packages+=(crossbuild-essential-arm64 qemu-user-static)
   for p in libasound2-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev \

@@ -16,7 +16,11 @@ if [ "${1:-}" = --arch ]; then
   arch=${2:?--arch needs an architecture}
   shift 2
 fi
-bash tools/install-deps.sh >&2
+if [ "$arch" = "$native" ]; then
+  bash tools/install-deps.sh >&2
+else
+  bash tools/install-deps.sh --arm64 >&2
+fi
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 if [ "$arch" = "$native" ]; then
   build=${1:-build}

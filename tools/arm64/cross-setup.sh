@@ -2,7 +2,7 @@
 # starts; sourced by the scripts that cross-build. Each missing piece is one
 # line saying what to install, and a failure, never a skip:
 #   kr9_arm64_require      the cross compiler, the emulator and the arm64
-#                          libraries (tools/install-deps.sh installs them all)
+#                          libraries (tools/install-deps.sh --arm64 installs them)
 #   kr9_arm64_binfmt       arm64 programs run here through the emulator (as
 #                          root it registers the handler itself)
 #   kr9_arm64_configure B  configures build dir B for arm64 (extra CMake
@@ -15,11 +15,11 @@ kr9_arm64_fail() {
 
 kr9_arm64_require() {
     command -v aarch64-linux-gnu-g++ >/dev/null ||
-        kr9_arm64_fail "no cross compiler: apt-get install crossbuild-essential-arm64 (or bash tools/install-deps.sh)" || return 1
+        kr9_arm64_fail "no cross compiler: apt-get install crossbuild-essential-arm64 (or bash tools/install-deps.sh --arm64)" || return 1
     command -v qemu-aarch64-static >/dev/null ||
-        kr9_arm64_fail "no emulator: apt-get install qemu-user-static (or bash tools/install-deps.sh)" || return 1
+        kr9_arm64_fail "no emulator: apt-get install qemu-user-static (or bash tools/install-deps.sh --arm64)" || return 1
     dpkg-query -W -f='${Status}' libstdc++6:arm64 libfreetype-dev:arm64 libgtest-dev:arm64 2>/dev/null | grep -q "install ok installed" ||
-        kr9_arm64_fail "no arm64 libraries: dpkg --add-architecture arm64, then bash tools/install-deps.sh" || return 1
+        kr9_arm64_fail "no arm64 libraries: dpkg --add-architecture arm64, then bash tools/install-deps.sh --arm64" || return 1
 }
 
 # binfmt_misc hands arm64 ELF files to the emulator, so that programs the
