@@ -3,9 +3,12 @@
 #include "BenchmarkSignals.h"
 #include "BenchmarkSummary.h"
 #include "Kr9Channel.h"
+
+#if defined(__x86_64__)
 #include "kernels/Kr9PairAccess512.h"
 
 #include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -23,7 +26,11 @@ constexpr int samplesPerIteration = 512;
 template <typename V>
 inline void hide (V& v) noexcept
 {
+#if defined(__aarch64__)
+    asm volatile ("" : "+w"(v));
+#else
     asm volatile ("" : "+v"(v));
+#endif
 }
 
 // A vector of 4, 8 or 16 samples; arithmetic on it compiles to the caller's
@@ -56,11 +63,14 @@ __attribute__ ((always_inline)) inline void advanceChains (float* out) noexcept
     std::memcpy (out, s, sizeof s);
 }
 
-void chainSse2 (float* out) noexcept { advanceChains<Four, 4> (out); }
+// Four lanes: the SSE2 and NEON kernels' width.
+void chainFourWide (float* out) noexcept { advanceChains<Four, 4> (out); }
 
+#if defined(__x86_64__)
 __attribute__ ((target ("avx"))) void chainAvx (float* out) noexcept { advanceChains<Eight, 2> (out); }
 
 __attribute__ ((target ("avx512f"))) void chainAvx512 (float* out) noexcept { advanceChains<Sixteen, 1> (out); }
+#endif
 
 // Both channels' lines at their real lengths, each with room for a group
 // that runs over its end: the traffic is the engine's, the wrap is not.
@@ -149,8 +159,9 @@ __attribute__ ((always_inline)) inline void moveLineTraffic (TrafficLines& lines
     }
 }
 
-void trafficSse2 (TrafficLines& lines, float* block) noexcept { moveLineTraffic (lines, block); }
+void trafficFourWide (TrafficLines& lines, float* block) noexcept { moveLineTraffic (lines, block); }
 
+#if defined(__x86_64__)
 __attribute__ ((target ("avx"))) void trafficAvx (TrafficLines& lines, float* block) noexcept { moveLineTraffic (lines, block); }
 
 // The line traffic again, each comb line's new samples now waiting on the
@@ -272,6 +283,7 @@ __attribute__ ((target ("avx512f"))) void vectorWorkAvx512 (float* out) noexcept
     _mm512_storeu_ps (out, total);
 }
 #undef KR9_AVX512_INLINE
+#endif
 
 // The floors that follow the AVX-512 kernel's own layout mean nothing under another.
 bool skippedBesideAvx512 (benchmark::State& state)
@@ -286,15 +298,19 @@ bool skippedBesideAvx512 (benchmark::State& state)
 void recurrenceFloor (benchmark::State& state)
 {
     alignas (64) float out[16];
+#if defined(__x86_64__)
     const auto kernel = Kr9Channel::activeKernel();
+#endif
     for (auto _ : state)
     {
+#if defined(__x86_64__)
         if (kernel == Kr9Channel::Kernel::avx512)
             chainAvx512 (out);
         else if (kernel == Kr9Channel::Kernel::avx)
             chainAvx (out);
         else
-            chainSse2 (out);
+#endif
+            chainFourWide (out);
         benchmark::DoNotOptimize (out);
     }
     setChannelSampleRate (state, samplesPerIteration);
@@ -304,14 +320,19 @@ void lineTrafficFloor (benchmark::State& state)
 {
     TrafficLines lines;
     std::vector<float> block ((std::size_t) (numChannels * samplesPerIteration), 0.0f);
-    // The engine's kernels all move a group's eight samples at once except SSE2's.
+#if defined(__x86_64__)
+    // The engine's kernels all move a group's eight samples at once except
+    // SSE2's (and NEON's, AArch64's only one).
     const bool wide = Kr9Channel::activeKernel() != Kr9Channel::Kernel::sse2;
+#endif
     for (auto _ : state)
     {
+#if defined(__x86_64__)
         if (wide)
             trafficAvx (lines, block.data());
         else
-            trafficSse2 (lines, block.data());
+#endif
+            trafficFourWide (lines, block.data());
         benchmark::DoNotOptimize (block.data());
         benchmark::ClobberMemory();
     }
@@ -322,12 +343,14 @@ void vectorWorkFloor (benchmark::State& state)
 {
     if (skippedBesideAvx512 (state))
         return;
+#if defined(__x86_64__)
     alignas (64) float out[16];
     for (auto _ : state)
     {
         vectorWorkAvx512 (out);
         benchmark::DoNotOptimize (out);
     }
+#endif
     setChannelSampleRate (state, samplesPerIteration);
 }
 
@@ -335,6 +358,7 @@ void chainedTrafficFloor (benchmark::State& state)
 {
     if (skippedBesideAvx512 (state))
         return;
+#if defined(__x86_64__)
     TrafficLines lines;
     std::vector<float> block ((std::size_t) (numChannels * samplesPerIteration), 0.0f);
     for (auto _ : state)
@@ -343,6 +367,7 @@ void chainedTrafficFloor (benchmark::State& state)
         benchmark::DoNotOptimize (block.data());
         benchmark::ClobberMemory();
     }
+#endif
     setChannelSampleRate (state, samplesPerIteration);
 }
 } // namespace kr9bench

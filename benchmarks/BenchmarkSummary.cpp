@@ -1,6 +1,7 @@
 #include "BenchmarkSummary.h"
 
 #include "BenchmarkSignals.h"
+#include "Kr9Channel.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +11,18 @@ namespace kr9bench
 namespace
 {
 const char* const counterName = "ns_per_channel_sample";
+
+const char* kernelName (Kr9Channel::Kernel kernel)
+{
+    switch (kernel)
+    {
+        case Kr9Channel::Kernel::sse2: return "SSE2";
+        case Kr9Channel::Kernel::avx: return "AVX";
+        case Kr9Channel::Kernel::avx512: return "AVX-512";
+        case Kr9Channel::Kernel::neon: return "NEON";
+    }
+    return "?";
+}
 } // namespace
 
 void setChannelSampleRate (benchmark::State& state, int samplesPerIteration)
@@ -73,7 +86,8 @@ void SummaryReporter::printSummary() const
     };
 
     const double quiet512 = figure ("engine/quiet/512");
-    std::printf ("\nns per channel-sample, 48 kHz stereo, default controls\n");
+    std::printf ("\nns per channel-sample, 48 kHz stereo, default controls, the engine's %s kernel\n",
+                 kernelName (Kr9Channel::activeKernel()));
     std::printf ("%-8s %6s %9s %9s %9s %9s %9s %9s %11s %11s\n", "signal", "block", "engine", "bundle", "clap", "bypassed",
                  "refill", "literal", "lit/engine", "vs quiet512");
     for (const char* signal : { "quiet", "loud", "phrase", "idle" })

@@ -6,13 +6,13 @@
 #include "BenchmarkFloors.h"
 #include "BenchmarkSignals.h"
 #include "BenchmarkSummary.h"
+#include "FlushSubnormals.h"
 #include "Kr9Channel.h"
 #include "LiteralModel.h"
 #include "PluginControls.h"
 #include "PluginHost.h"
 
 #include <benchmark/benchmark.h>
-#include <xmmintrin.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -47,12 +47,7 @@ struct Cursor
 };
 
 // Subnormals flushed, as the processor sets them for every block.
-struct FlushDenormals
-{
-    unsigned int saved = _mm_getcsr();
-    FlushDenormals() { _mm_setcsr (saved | 0x8040u); }
-    ~FlushDenormals() { _mm_setcsr (saved); }
-};
+using FlushDenormals = literal::FlushSubnormals;
 
 void literalModel (benchmark::State& state, const Signal* signal)
 {
@@ -188,13 +183,15 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
 
-    // KR9_KERNEL=sse2|avx|avx512 measures one vector kernel instead of the widest.
+    // KR9_KERNEL=sse2|avx|avx512 measures one vector kernel instead of the
+    // widest (x86-64; AArch64 has the one, neon).
     if (const char* kernel = std::getenv ("KR9_KERNEL"))
     {
         const std::string name (kernel);
-        Kr9Channel::selectKernel (name == "sse2" ? Kr9Channel::Kernel::sse2
+        Kr9Channel::selectKernel (name == "sse2"  ? Kr9Channel::Kernel::sse2
                                   : name == "avx" ? Kr9Channel::Kernel::avx
-                                                  : Kr9Channel::Kernel::avx512);
+                                  : name == "neon" ? Kr9Channel::Kernel::neon
+                                                   : Kr9Channel::Kernel::avx512);
     }
 
     const auto signals = kr9bench::makeSignals();

@@ -1,4 +1,4 @@
-# The Debian package, kr9-reverb_<version>_amd64.deb, made by CPack from the
+# The Debian package, kr9-reverb_<version>_<arch>.deb, made by CPack from the
 # install rules: the plug-in bundles, the standalone app and kr9, with the
 # app's desktop entry and icons, the man pages and the Debian doc files.
 #
@@ -91,6 +91,8 @@ get_cmake_property(CPACK_COMPONENTS_ALL COMPONENTS)
 list(REMOVE_ITEM CPACK_COMPONENTS_ALL developer)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The architecture built for, not the build machine's (a cross build's differ).
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${KR9_DEB_ARCHITECTURE})
 set(CPACK_DEBIAN_PACKAGE_NAME kr9-reverb)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KR9_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)

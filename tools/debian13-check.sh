@@ -4,8 +4,8 @@
 # tree copied in as it is (tracked and new files), and there, as root,
 # `bash tools/install.sh && bash tools/test.sh`, after which the compiler
 # warnings from the project's own files are counted (there must be none).
-# The package checks that install into further chroots are left to the
-# host's own test run. Takes most of an hour on two cores; the chroot's
+# The package checks that install into further chroots, and the arm64 cross
+# build with its emulated tests, are left to the host's own test run. Takes most of an hour on two cores; the chroot's
 # ccache is kept in /var/cache/kr9-reverb/ccache-trixie for the next run.
 #   sudo bash tools/debian13-check.sh [--keep]   (--keep leaves the chroot for a look)
 set -uo pipefail
@@ -26,7 +26,7 @@ mount --bind /var/cache/kr9-reverb/ccache-trixie "$root/root/.cache/ccache"
 git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf - | tar -C "$root/src" -xf -
 
 start=$(date +%s)
-kr9_chroot_run "$root" env KR9_SKIP_INSTALL_CHECKS=1 bash -c \
+kr9_chroot_run "$root" env KR9_SKIP_INSTALL_CHECKS=1 KR9_SKIP_ARM64=1 bash -c \
     'cd /src && bash tools/install.sh && bash tools/test.sh' 2>&1 | tee "$root/check.log"
 status=${PIPESTATUS[0]}
 echo "Debian 13 run: $(($(date +%s) - start)) s, exit status $status"

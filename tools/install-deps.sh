@@ -34,6 +34,27 @@ packages=(
   debootstrap
 )
 
+# --arm64 adds what cross-building the pedal for arm64 and running its tests
+# under user-mode emulation needs on an amd64 machine (tools/arm64-check.sh,
+# which the test command runs there): Debian's cross toolchain, the emulator,
+# and the arm64 -dev packages beside the amd64 ones through multiarch. (The
+# framework's package serves both: its modules are sources.)
+arm64=0
+if [ "${1:-}" = --arm64 ]; then
+  if [ "$(dpkg --print-architecture)" != amd64 ]; then
+    echo "install-deps: --arm64 sets up cross-building on amd64; this machine is $(dpkg --print-architecture)" >&2
+    exit 2
+  fi
+  arm64=1
+  packages+=(crossbuild-essential-arm64 qemu-user-static)
+  for p in libasound2-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev \
+           libxcomposite-dev libfreetype-dev libfontconfig1-dev libgl-dev libpng-dev libjpeg-dev zlib1g-dev \
+           libflac-dev libvorbis-dev libogg-dev libjack-jackd2-dev \
+           libgtest-dev libgmock-dev libbenchmark-dev; do
+    packages+=("$p:arm64")
+  done
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -49,5 +70,8 @@ echo "Installing: ${missing[*]}"
 # jackd2 asks at install time whether to allow real-time priority; the tests
 # run it without, so the question is answered before apt-get asks it.
 echo "jackd2 jackd/tweak_rt_limits boolean false" | $SUDO debconf-set-selections
+if [ "$arm64" = 1 ] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  $SUDO dpkg --add-architecture arm64
+fi
 $SUDO apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

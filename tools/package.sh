@@ -1,18 +1,44 @@
 #!/usr/bin/env bash
-# Builds the Debian package kr9-reverb_<version>_amd64.deb: configures the
-# build directory (build/, or the one given), builds what the package holds,
-# has CPack make it, and prints its path (the only thing on stdout; the
-# build's progress goes to stderr).
-#   tools/package.sh [BUILD-DIR]
+# Builds the Debian package kr9-reverb_<version>_<arch>.deb: configures the
+# build directory, builds what the package holds, has CPack make it, and
+# prints its path (the only thing on stdout; the build's progress goes to
+# stderr).
+#   tools/package.sh [--arch ARCH] [BUILD-DIR]
+# ARCH is this machine's (the default; build/) or, on amd64, arm64: then the
+# pedal is cross-built (build-arm64/, see tools/arm64-check.sh) and the build
+# steps that run a built program (the icons, kr9's man page) run it through
+# the emulator.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build}
-bash tools/install-deps.sh >&2
+native=$(dpkg --print-architecture)
+arch=$native
+if [ "${1:-}" = --arch ]; then
+  arch=${2:?--arch needs an architecture}
+  shift 2
+fi
+if [ "$arch" = "$native" ]; then
+  bash tools/install-deps.sh >&2
+else
+  bash tools/install-deps.sh --arm64 >&2
+fi
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+if [ "$arch" = "$native" ]; then
+  build=${1:-build}
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+elif [ "$arch" = arm64 ] && [ "$native" = amd64 ]; then
+  build=${1:-build-arm64}
+  . tools/arm64/cross-setup.sh
+  kr9_arm64_require
+  kr9_arm64_binfmt
+  kr9_arm64_configure "$build"
+else
+  echo "package: builds for this machine's architecture ($native), or for arm64 on amd64; not for $arch" >&2
+  exit 2
+fi
 cmake --build "$build" --target kr9_package_files >&2
 out="$build/package"
 rm -f "$out"/kr9-reverb_*.deb
-cpack --config "$build/CPackConfig.cmake" -B "$out" >/dev/null
-deb=$(ls "$out"/kr9-reverb_*_amd64.deb)
+# dpkg-shlibdeps looks for the libraries of the architecture built for.
+DEB_HOST_ARCH=$arch cpack --config "$build/CPackConfig.cmake" -B "$out" >/dev/null
+deb=$(ls "$out"/kr9-reverb_*_"$arch".deb)
 echo "$(cd "$(dirname "$deb")" && pwd)/$(basename "$deb")"

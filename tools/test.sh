@@ -3,9 +3,11 @@
 # processor and stress tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer (a build of its own; KR9_SKIP_SANITIZERS=1 leaves
 # that pass out for a quicker local run), then the whole suite on the release
-# build through ctest, whose summary closes the output. Before ctest, a minute
+# build through ctest. Before ctest, a minute
 # of fuzzing the audio file path (KR9_SKIP_FUZZ=1 leaves it out,
-# KR9_FUZZ_SECONDS sets its length).
+# KR9_FUZZ_SECONDS sets its length). On amd64 it then cross-builds the pedal
+# for arm64 and runs its tests and package checks under emulation
+# (tools/arm64-check.sh; KR9_SKIP_ARM64=1 leaves that out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
@@ -26,9 +28,20 @@ if [ "${KR9_SKIP_FUZZ:-0}" != 1 ]; then
   echo "audio file fuzzing, build included: $(($(date +%s) - fuzz_start)) s"
 fi
 
-ctest --test-dir build --output-on-failure --timeout 900 -j 2
+native_fault=0
+ctest --test-dir build --output-on-failure --timeout 900 -j 2 || native_fault=1
+
+arm64_fault=0
+if [ "$(dpkg --print-architecture)" = amd64 ] && [ "${KR9_SKIP_ARM64:-0}" != 1 ]; then
+  arm64_start=$(date +%s)
+  bash tools/arm64-check.sh || arm64_fault=1
+  echo "arm64 cross build, emulated tests and package checks: $(($(date +%s) - arm64_start)) s"
+fi
 
 if [ "$fuzz_fault" != 0 ]; then
   echo "the audio file fuzzer found a fault: see its report above"
-  exit 1
 fi
+if [ "$arm64_fault" != 0 ]; then
+  echo "the arm64 build or its tests failed: see tools/arm64-check.sh's report above"
+fi
+exit $((native_fault || fuzz_fault || arm64_fault))

@@ -48,8 +48,9 @@ public:
                              int numSamples, float decay, float tone, float level, float sampleRate);
 
     // Which vector code the block methods use. All give identical results;
-    // the widest one the CPU has is chosen at start-up.
-    enum class Kernel { sse2, avx, avx512 };
+    // the widest one the CPU has is chosen at start-up. Each exists on its
+    // own architecture only: SSE2, AVX and AVX-512 on x86-64, NEON on AArch64.
+    enum class Kernel { sse2, avx, avx512, neon };
     static bool kernelAvailable (Kernel kernel) noexcept;
     static Kernel activeKernel() noexcept;
     static void selectKernel (Kernel kernel) noexcept;

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The package's control fields and files, as dpkg reads them.
-#   check-contents.sh DEB VERSION EXPECTED-FILES CHANGELOG [MORE-EXPECTED-FILES...]
-# (the further lists add what one framework version alone puts in the bundles)
+#   check-contents.sh DEB VERSION ARCH EXPECTED-FILES CHANGELOG [MORE-EXPECTED-FILES...]
+# (ARCH: amd64 or arm64; the lists name the VST3 bundle's amd64 folder,
+# x86_64-linux, which an arm64 package has as aarch64-linux; the further
+# lists add what one framework version alone puts in the bundles)
 set -uo pipefail
-deb=$1 version=$2 expected=$3 changelog=$4
-shift 4
+deb=$1 version=$2 arch=$3 expected=$4 changelog=$5
+shift 5
 more_expected=("$@")
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -18,7 +20,7 @@ while IFS='|' read -r name pattern; do
 done <<TABLE
 Package|kr9-reverb
 Version|${version//./\\.}
-Architecture|amd64
+Architecture|$arch
 Section|sound
 Priority|optional
 Maintainer|[^<>]+ <[^@<> ]+@[^@<> ]+\.[a-z]+>
@@ -44,7 +46,12 @@ done
 export LC_ALL=C
 listing() { sort -t ' ' -k 3; }
 actual=$(dpkg-deb --contents "$deb" | awk '{ mode = $1; owner = $2; $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print mode, owner, $0 }' | listing)
-if ! diff -u <(cat "$expected" "${more_expected[@]}" | grep -v '^#' | listing) <(echo "$actual"); then
+case $arch in
+  amd64) vst3_folder=x86_64-linux ;;
+  arm64) vst3_folder=aarch64-linux ;;
+  *) fail "no VST3 folder known for $arch" ;;
+esac
+if ! diff -u <(cat "$expected" "${more_expected[@]}" | grep -v '^#' | sed "s|/x86_64-linux/|/${vst3_folder:-}/|" | listing) <(echo "$actual"); then
   fail "file list differs from $(basename "$expected") (- wanted, + packaged)"
 fi
 

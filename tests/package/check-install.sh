@@ -5,11 +5,14 @@
 # answer, lv2ls lists the plug-in, and kr9 renders through the installed VST3
 # and LV2 bundles and CLAP file exactly what the literal model makes of the
 # same input.
-#   check-install.sh DEB SUITE LITERAL-CHECK
-# (SUITE: bookworm or trixie; LITERAL-CHECK: kr9_literal_render_check).
+#   check-install.sh DEB SUITE LITERAL-CHECK [ARCH]
+# (SUITE: bookworm or trixie; LITERAL-CHECK: kr9_literal_render_check, a
+# program of this machine, so a foreign package's renders are held to the
+# literal model as this machine computes it; ARCH: the package's, when it is
+# not this machine's, arm64, whose system runs through the emulator).
 # Needs root and Debian's package registry; exits 77 (skipped) when not root.
 set -uo pipefail
-deb=$1 suite=$2 literal_check=$3
+deb=$1 suite=$2 literal_check=$3 arch=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../tools/chroot/debian-chroot.sh
 . "$here/../../tools/chroot/debian-chroot.sh"
@@ -29,9 +32,9 @@ failures=0
 fail() { echo "FAIL ($suite): $*"; failures=$((failures + 1)); }
 inside() { kr9_chroot_run "$root" "$@"; }
 
-kr9_chroot_make "$suite" "$root" || exit 1
+kr9_chroot_make "$suite" "$root" "$arch" || exit 1
 kr9_chroot_apt_update "$root" || exit 1
-echo "Debian $suite: $(cat "$root/etc/debian_version")"
+echo "Debian $suite ${arch:-$(dpkg --print-architecture)}: $(cat "$root/etc/debian_version")"
 
 cp "$deb" "$root/tmp/kr9-reverb.deb"
 if ! inside apt-get install -y -q --no-install-recommends /tmp/kr9-reverb.deb lilv-utils >"$root/tmp/apt.log" 2>&1; then
@@ -50,11 +53,14 @@ done < <(inside dpkg -L kr9-reverb)
 version=$(inside kr9 --version 2>"$root/tmp/version.err") || fail "kr9 --version: $(cat "$root/tmp/version.err")"
 inside kr9-reverb --version >/dev/null 2>&1 || fail "kr9-reverb --version did not run"
 inside kr9-reverb --help | grep -q "^Usage: kr9-reverb" || fail "kr9-reverb --help printed no usage"
-inside lv2ls | grep -qx "https://quelmar-pedals.com/plugins/kr9-reverb" || fail "lv2ls does not list the plug-in"
+bundles=("/usr/lib/vst3/KR-9 Reverb.vst3" "/usr/lib/lv2/KR-9 Reverb.lv2" "/usr/lib/clap/KR-9 Reverb.clap")
+for uri in https://quelmar-pedals.com/plugins/kr9-reverb https://quelmar-pedals.com/plugins/kr9-reverb/mono; do
+  inside lv2ls | grep -qx "$uri" || fail "lv2ls does not list $uri"
+done
 
 settings=(0.83 0.27 0.71)
 inside kr9 demo /tmp/dry.wav --seconds 2 >/dev/null || fail "kr9 demo failed"
-for bundle in "/usr/lib/vst3/KR-9 Reverb.vst3" "/usr/lib/lv2/KR-9 Reverb.lv2" "/usr/lib/clap/KR-9 Reverb.clap"; do
+for bundle in "${bundles[@]}"; do
   out="/tmp/$(basename "$bundle" | tr ' ' '-').wav"
   if ! inside kr9 render /tmp/dry.wav "$out" --plugin "$bundle" --decay "${settings[0]}" --tone "${settings[1]}" \
        --level "${settings[2]}" --block 333 --tail 1.5 >/dev/null; then

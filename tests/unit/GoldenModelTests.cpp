@@ -1,3 +1,4 @@
+#include "FlushSubnormals.h"
 #include "Kr9ExactlyEqual.h"
 #include "LiteralModel.h"
 #include "PluginProcessor.h"
@@ -6,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-#include <xmmintrin.h>
 
 namespace
 {
@@ -23,7 +22,7 @@ struct Controls
 std::vector<Kr9Channel::Kernel> availableKernels()
 {
     std::vector<Kr9Channel::Kernel> kernels;
-    for (const auto kernel : { Kr9Channel::Kernel::sse2, Kr9Channel::Kernel::avx, Kr9Channel::Kernel::avx512 })
+    for (const auto kernel : { Kr9Channel::Kernel::sse2, Kr9Channel::Kernel::avx, Kr9Channel::Kernel::avx512, Kr9Channel::Kernel::neon })
         if (Kr9Channel::kernelAvailable (kernel))
             kernels.push_back (kernel);
     return kernels;
@@ -31,7 +30,14 @@ std::vector<Kr9Channel::Kernel> availableKernels()
 
 const char* nameOf (Kr9Channel::Kernel kernel)
 {
-    return kernel == Kr9Channel::Kernel::avx512 ? "avx512" : kernel == Kr9Channel::Kernel::avx ? "avx" : "sse2";
+    switch (kernel)
+    {
+        case Kr9Channel::Kernel::sse2: return "sse2";
+        case Kr9Channel::Kernel::avx: return "avx";
+        case Kr9Channel::Kernel::avx512: return "avx512";
+        case Kr9Channel::Kernel::neon: return "neon";
+    }
+    return "?";
 }
 
 // Runs a test body once per vector kernel this CPU offers, then restores the choice.
@@ -353,8 +359,7 @@ TEST (GoldenModelTest, IdleStretchesThenSoundMatchTheLiteralModel)
     };
 
     forEachKernel ([&] {
-        const unsigned int savedMode = _mm_getcsr();
-        _mm_setcsr (savedMode | 0x8040u); // flush subnormals, as the processor does
+        const literal::FlushSubnormals flush; // as the processor does
 
         Kr9Channel left, right;
         literal::Channel modelLeft, modelRight;
@@ -394,7 +399,6 @@ TEST (GoldenModelTest, IdleStretchesThenSoundMatchTheLiteralModel)
                 ASSERT_TRUE (sameBits (r[(size_t) n], expectedR[(size_t) n])) << "right sample " << n;
             }
         }
-        _mm_setcsr (savedMode);
         EXPECT_TRUE (reachedIdle);
     });
 }

@@ -1,9 +1,9 @@
 #include "LiteralModel.h"
 
 #include "ClassicTanh.h"
+#include "FlushSubnormals.h"
 
 #include <cmath>
-#include <xmmintrin.h>
 
 namespace literal
 {
@@ -107,11 +107,9 @@ void Processor::prepare (double sampleRate)
 
 void Processor::processBlock (std::vector<std::vector<float>>& block, float decay, float tone, float level, float bypass)
 {
-    // Subnormals flush to zero (FTZ) and read as zero (DAZ) while a block runs.
-    const unsigned int savedMode = _mm_getcsr();
-    _mm_setcsr (savedMode | 0x8040u);
+    // Subnormals flush to zero and read as zero while a block runs.
+    const FlushSubnormals flush;
     processBlockFlushingDenormals (block, decay, tone, level, bypass);
-    _mm_setcsr (savedMode);
 }
 
 void Processor::processBlockFlushingDenormals (std::vector<std::vector<float>>& block, float decay, float tone, float level, float bypass)

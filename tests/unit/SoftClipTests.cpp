@@ -40,10 +40,15 @@ struct VectorClipper
     void (*clip) (float*, int) noexcept;
 };
 
+// Each architecture builds its own kernels only.
 const VectorClipper clippers[] = {
+#if defined(__x86_64__)
     { "sse2", Kr9Channel::Kernel::sse2, kr9SoftClipSse2 },
     { "avx", Kr9Channel::Kernel::avx, kr9SoftClipAvx },
     { "avx512", Kr9Channel::Kernel::avx512, kr9SoftClipAvx512 },
+#elif defined(__aarch64__)
+    { "neon", Kr9Channel::Kernel::neon, kr9SoftClipNeon },
+#endif
 };
 
 // Past this magnitude a classic tanhf's argument is at least 22, where it
@@ -173,15 +178,20 @@ TEST (SoftClipTest, VectorClipperPassesSamplesUpToTheKneeUntouched)
 // The curve itself: the engine's scalar clipper against the literal model's
 // tanh, written out as the classic C library computes it, over every float
 // from the knee to where that tanh turns constant; and, where the system's C library
-// is that classic one (glibc before 2.41: Debian 12), that library's tanhf
+// is that classic one (glibc before 2.41 on x86-64: Debian 12), that library's tanhf
 // too, so the pinned curve is the one the pedal has always had. Debian 13's
 // glibc rounds tanhf correctly and differs in the last bit for some inputs,
-// which is why the pedal no longer asks the C library.
+// as does Debian 12's on arm64 (built with fused multiply-adds), which is why
+// the pedal no longer asks the C library.
 TEST (SoftClipTest, ScalarClipperFollowsTheClassicTanhForEveryFloatPastTheKnee)
 {
+#if defined(__x86_64__)
     int major = 0, minor = 0;
     std::sscanf (gnu_get_libc_version(), "%d.%d", &major, &minor);
     const bool classicLibrary = major == 2 && minor < 41;
+#else
+    const bool classicLibrary = false;
+#endif
 
     for (std::uint32_t b = bitsOf (0.85f) + 1; b <= bitsOf (constantFrom); ++b)
     {

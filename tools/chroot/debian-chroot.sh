@@ -1,8 +1,12 @@
 # Clean, minimal Debian systems to install or build in, as a root user would
 # make them with debootstrap. Sourced by the scripts beside it:
-#   kr9_chroot_make SUITE DIR   a fresh minbase SUITE (bookworm, trixie) in DIR,
+#   kr9_chroot_make SUITE DIR [ARCH]
+#                               a fresh minbase SUITE (bookworm, trixie) in DIR,
 #                               with /proc, /sys and /dev mounted and the
-#                               host's resolver copied in
+#                               host's resolver copied in; of another
+#                               architecture than the host's (arm64) when
+#                               ARCH says so, its programs run through the
+#                               emulator that binfmt_misc names
 #   kr9_chroot_run DIR CMD...   runs CMD as root inside, in a login-like
 #                               environment (HOME=/root, a sane PATH)
 #   kr9_chroot_remove DIR       unmounts and deletes it
@@ -22,15 +26,15 @@ kr9_chroot_require_root() {
     command -v debootstrap >/dev/null || kr9_chroot_fail "needs debootstrap (apt-get install debootstrap)"
 }
 
-# The base tarball of SUITE, made when missing.
+# The base tarball of SUITE (for ARCH, if given), made when missing.
 kr9_chroot_base() {
-    local suite=$1 tarball="$KR9_CHROOT_CACHE/$1.tar"
+    local suite=$1 arch=${2:-} tarball="$KR9_CHROOT_CACHE/$1${2:+-$2}.tar"
     if [ ! -s "$tarball" ]; then
         mkdir -p "$KR9_CHROOT_CACHE"
         local scratch
         scratch=$(mktemp -d "$KR9_CHROOT_CACHE/.$suite.XXXXXX")
-        echo "chroot: making a minimal Debian $suite (once; kept in $tarball)" >&2
-        if ! debootstrap --variant=minbase "$suite" "$scratch/root" >"$scratch/debootstrap.log" 2>&1; then
+        echo "chroot: making a minimal Debian $suite ${arch:+for $arch }(once; kept in $tarball)" >&2
+        if ! debootstrap ${arch:+--arch="$arch"} --variant=minbase "$suite" "$scratch/root" >"$scratch/debootstrap.log" 2>&1; then
             local reason
             reason=$(grep -E '^(E|W):' "$scratch/debootstrap.log" | head -n 2 | tr '\n' ' ')
             rm -rf "$scratch"
@@ -44,9 +48,9 @@ kr9_chroot_base() {
 }
 
 kr9_chroot_make() {
-    local suite=$1 dir=$2 tarball
+    local suite=$1 dir=$2 arch=${3:-} tarball
     kr9_chroot_require_root || return 1
-    tarball=$(kr9_chroot_base "$suite") || return 1
+    tarball=$(kr9_chroot_base "$suite" "$arch") || return 1
     mkdir -p "$dir"
     tar -C "$dir" -xf "$tarball" || kr9_chroot_fail "cannot unpack $tarball" || return 1
     mount -t proc proc "$dir/proc"

@@ -3,9 +3,8 @@
 // Steps: point a run at every line, mark the groups where lines wrap, and
 // step the positions on after it.
 #include "block/Kr9BlockAccess.h"
+#include "block/Kr9FourInts.h"
 #include "kernels/Kr9StretchKernel.h"
-
-#include <emmintrin.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -23,16 +22,6 @@ static_assert (Kr9Channel::minimumLength >= 2 * groupSize, "a group must not rea
 static_assert (Kr9DelayLine::mirrorLength >= groupSize, "a group that runs over a line's end needs its mirror");
 static_assert (Kr9Stretch::numLines % 4 == 0, "the position steps take four lines at a time");
 
-// Four lines' values at once, from and to an int array of any alignment.
-inline __m128i loadFour (const int* p) noexcept
-{
-    __m128i v;
-    std::memcpy (&v, p, sizeof v);
-    return v;
-}
-
-inline void storeFour (int* p, __m128i v) noexcept { std::memcpy (p, &v, sizeof v); }
-
 // A word per group of the longest run.
 using WrapWords = std::uint32_t[settledRun / groupSize];
 static_assert (settledRun / groupSize % 4 == 0, "wrap words are cleared four at a time");
@@ -49,7 +38,7 @@ inline void openLines (Kr9Channel& ch, Kr9Stretch& s, std::uint32_t* wraps, int 
     // more than the few words of a short run.
     for (int g = 0; g < length / groupSize; g += 4)
     {
-        _mm_storeu_si128 (reinterpret_cast<__m128i_u*> (wraps + g), _mm_setzero_si128());
+        four::storeZeros (wraps + g);
         asm volatile ("");
     }
     const int* positions = Kr9BlockAccess::positions (ch);
@@ -67,12 +56,12 @@ inline void openLines (Kr9Channel& ch, Kr9Stretch& s, std::uint32_t* wraps, int 
     // Sample first[i] of the run is line i's first again; four lines at a time.
     int first[Kr9Stretch::numLines];
     std::uint32_t wrapping = 0;
-    const __m128i runLength = _mm_set1_epi32 (length);
+    const four::Ints runLength = four::splat (length);
     for (int i = 0; i < Kr9Stretch::numLines; i += 4)
     {
-        const __m128i f = _mm_sub_epi32 (loadFour (sizes + i), loadFour (positions + i));
-        storeFour (first + i, f);
-        wrapping |= (std::uint32_t) _mm_movemask_ps (_mm_castsi128_ps (_mm_cmplt_epi32 (f, runLength))) << i;
+        const four::Ints f = four::sub (four::load (sizes + i), four::load (positions + i));
+        four::store (first + i, f);
+        wrapping |= four::laneBits (four::less (f, runLength)) << i;
     }
 
     // Only the lines that wrap are visited: a few per run, none in most
@@ -93,13 +82,13 @@ inline void stepPositions (Kr9Channel& ch, int length) noexcept
 {
     int* positions = Kr9BlockAccess::positions (ch);
     const int* sizes = Kr9BlockAccess::sizes (ch);
-    const __m128i runLength = _mm_set1_epi32 (length);
+    const four::Ints runLength = four::splat (length);
     for (int i = 0; i < Kr9Stretch::numLines; i += 4)
     {
-        const __m128i size = loadFour (sizes + i);
-        const __m128i moved = _mm_add_epi32 (loadFour (positions + i), runLength);
-        const __m128i notRound = _mm_cmplt_epi32 (moved, size);
-        storeFour (positions + i, _mm_sub_epi32 (moved, _mm_andnot_si128 (notRound, size)));
+        const four::Ints size = four::load (sizes + i);
+        const four::Ints moved = four::add (four::load (positions + i), runLength);
+        const four::Ints notRound = four::less (moved, size);
+        four::store (positions + i, four::sub (moved, four::unlessMask (notRound, size)));
     }
 
     if (length < Kr9BlockAccess::shortestLine (ch))

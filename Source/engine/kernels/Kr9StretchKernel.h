@@ -60,16 +60,19 @@ static inline void kr9WrapLines (Kr9Stretch& s, std::uint32_t word) noexcept
 }
 
 // numSamples is a multiple of 8; numChannels is 1 or 2. One set per
-// instruction set; all give identical results.
+// instruction set, each built for its own architecture only (SSE2, AVX and
+// AVX-512 on x86-64, NEON on AArch64); all give identical results.
 void kr9RunStretchSse2 (Kr9Stretch* stretches, int numChannels, int numSamples) noexcept;
 void kr9RunStretchAvx (Kr9Stretch* stretches, int numChannels, int numSamples) noexcept;
 void kr9RunStretchAvx512 (Kr9Stretch* stretches, int numChannels, int numSamples) noexcept;
+void kr9RunStretchNeon (Kr9Stretch* stretches, int numChannels, int numSamples) noexcept;
 
 // Every bit of n samples or-ed together (0 for n samples of +0), read at
 // each instruction set's width.
 std::uint32_t kr9OrOfBitsSse2 (const float* samples, int n) noexcept;
 std::uint32_t kr9OrOfBitsAvx (const float* samples, int n) noexcept;
 std::uint32_t kr9OrOfBitsAvx512 (const float* samples, int n) noexcept;
+std::uint32_t kr9OrOfBitsNeon (const float* samples, int n) noexcept;
 
 // The exact clipper, for samples that are not finite.
 float kr9SoftClip (float y) noexcept;
@@ -91,3 +94,4 @@ static inline void kr9ClipNonFinite (float* samples, int numSamples, bool& sawNo
 void kr9SoftClipSse2 (float* samples, int numSamples) noexcept;
 void kr9SoftClipAvx (float* samples, int numSamples) noexcept;
 void kr9SoftClipAvx512 (float* samples, int numSamples) noexcept;
+void kr9SoftClipNeon (float* samples, int numSamples) noexcept;

@@ -1,5 +1,5 @@
-// Which vector kernel the block methods run: the widest the CPU has, unless
-// a test or benchmark picks another.
+// Which vector kernel the block methods run on x86-64: the widest the CPU
+// has, unless a test or benchmark picks another.
 #include "Kr9Channel.h"
 #include "block/Kr9KernelChoice.h"
 
@@ -27,6 +27,7 @@ bool Kr9Channel::kernelAvailable (Kernel kernel) noexcept
         case Kernel::sse2: return true;
         case Kernel::avx: return __builtin_cpu_supports ("avx") != 0;
         case Kernel::avx512: return __builtin_cpu_supports ("avx512f") != 0 && __builtin_cpu_supports ("avx512vl") != 0;
+        case Kernel::neon: return false;
     }
     return false;
 }
@@ -44,7 +45,8 @@ Kr9KernelEntries kr9ActiveKernel() noexcept
     {
         case Kr9Channel::Kernel::avx512: return { kr9RunStretchAvx512, kr9OrOfBitsAvx512 };
         case Kr9Channel::Kernel::avx: return { kr9RunStretchAvx, kr9OrOfBitsAvx };
-        case Kr9Channel::Kernel::sse2: break;
+        case Kr9Channel::Kernel::sse2:
+        case Kr9Channel::Kernel::neon: break;
     }
     return { kr9RunStretchSse2, kr9OrOfBitsSse2 };
 }
