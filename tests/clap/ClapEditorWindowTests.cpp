@@ -6,6 +6,7 @@
 
 #include "ClapFixture.h"
 #include "HostWindow.h"
+#include "PedalFace.h"
 
 #include <juce_core/juce_core.h>
 
@@ -14,52 +15,13 @@
 #include <thread>
 
 using namespace kr9claptest;
+using kr9test::faceDifferences;
 using kr9test::firstDifference;
+using kr9test::pedalSnapshot;
 
 namespace
 {
 bool haveDisplay() { return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty(); }
-
-// JUCE 8 paints a knob's ring edge one level lighter than its offscreen
-// snapshot at one pixel per knob (see the standalone window tests); JUCE 7
-// paints them alike. Nothing else may differ.
-#if JUCE_MAJOR_VERSION >= 8
-constexpr int pixelsOneLevelOffAllowed = 3;
-#else
-constexpr int pixelsOneLevelOffAllowed = 0;
-#endif
-
-juce::Image pedalSnapshot()
-{
-    const auto png = juce::File::createTempFile (".png");
-    juce::ChildProcess tool;
-    if (! tool.start (juce::StringArray { KR9_SNAPSHOT_TOOL, png.getFullPathName() }) || ! tool.waitForProcessToFinish (30000)
-        || tool.getExitCode() != 0)
-        return {};
-    auto image = juce::ImageFileFormat::loadFrom (png);
-    png.deleteFile();
-    return image;
-}
-
-// "" when the top left of `shown` is `pedal`, otherwise what differs.
-std::string differences (const juce::Image& shown, const juce::Image& pedal)
-{
-    if (! shown.isValid() || shown.getWidth() < pedal.getWidth() || shown.getHeight() < pedal.getHeight())
-        return "nothing to compare";
-    int oneLevel = 0, more = 0;
-    for (int y = 0; y < pedal.getHeight(); ++y)
-        for (int x = 0; x < pedal.getWidth(); ++x)
-        {
-            const auto want = pedal.getPixelAt (x, y), got = shown.getPixelAt (x, y);
-            const int most = std::max ({ std::abs (want.getRed() - got.getRed()), std::abs (want.getGreen() - got.getGreen()),
-                                         std::abs (want.getBlue() - got.getBlue()) });
-            oneLevel += most == 1 ? 1 : 0;
-            more += most > 1 ? 1 : 0;
-        }
-    if (more == 0 && oneLevel <= pixelsOneLevelOffAllowed)
-        return {};
-    return std::to_string (more) + " pixels differ, " + std::to_string (oneLevel) + " by one level";
-}
 
 // Runs the host's timers until `done` or the time is up.
 template <typename Done>
@@ -122,7 +84,7 @@ TEST_P (ClapEditorWindowOfHost, ShowsThePedalAsTheSnapshotAndClosesRepeatedly)
         EXPECT_EQ (window.viewableChild(), juce::Rectangle<int> (0, 0, 280, 400));
 
         std::string last;
-        EXPECT_TRUE (pumpUntil (*plugin, [&] { last = differences (window.grab(), pedal); return last.empty(); })) << last;
+        EXPECT_TRUE (pumpUntil (*plugin, [&] { last = faceDifferences (window.grab(), pedal); return last.empty(); })) << last;
 
         // Hidden and shown again, as a host does with a minimised window.
         EXPECT_TRUE (plugin->guiHide());

@@ -8,6 +8,7 @@
 // display: ctest runs it through tools/with-xvfb.sh.
 
 #include "../clap/HostWindow.h"
+#include "PedalFace.h"
 
 #include <lv2/atom/atom.h>
 #include <lv2/options/options.h>
@@ -16,9 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <juce_core/juce_core.h>
-
-#include <algorithm>
 #include <chrono>
 #include <dlfcn.h>
 #include <map>
@@ -139,41 +137,6 @@ struct OpenUi
     const LV2UI_Idle_Interface* idleInterface = nullptr;
 };
 
-// The pedal as the snapshot tool paints it with the given settings.
-juce::Image pedalSnapshot (const juce::StringArray& settings)
-{
-    const auto png = juce::File::createTempFile (".png");
-    juce::StringArray command { KR9_SNAPSHOT_TOOL, png.getFullPathName() };
-    command.addArray (settings);
-    juce::ChildProcess tool;
-    if (! tool.start (command) || ! tool.waitForProcessToFinish (30000) || tool.getExitCode() != 0)
-        return {};
-    auto image = juce::ImageFileFormat::loadFrom (png);
-    png.deleteFile();
-    return image;
-}
-
-// Whether the top left of `shown` is `pedal`. JUCE 8 paints a knob's ring
-// edge one level lighter than its offscreen snapshot at one pixel per knob
-// (see the CLAP and standalone window tests); nothing else may differ.
-bool showsThePedal (const juce::Image& shown, const juce::Image& pedal)
-{
-    if (! shown.isValid() || ! pedal.isValid() || shown.getWidth() < pedal.getWidth() || shown.getHeight() < pedal.getHeight())
-        return false;
-    int oneLevel = 0;
-    for (int y = 0; y < pedal.getHeight(); ++y)
-        for (int x = 0; x < pedal.getWidth(); ++x)
-        {
-            const auto want = pedal.getPixelAt (x, y), got = shown.getPixelAt (x, y);
-            const int most = std::max ({ std::abs (want.getRed() - got.getRed()), std::abs (want.getGreen() - got.getGreen()),
-                                         std::abs (want.getBlue() - got.getBlue()) });
-            if (most > 1)
-                return false;
-            oneLevel += most;
-        }
-    return oneLevel <= (JUCE_MAJOR_VERSION >= 8 ? 3 : 0);
-}
-
 // Whether every write to `port` lies inside a touch gesture on it, and how
 // many writes there were.
 bool writesAreTouched (const std::vector<HostEvent>& events, uint32_t port, int& writes)
@@ -238,13 +201,14 @@ TEST (Lv2UiWindow, KnobAndFootswitchMovesReachTheHostInsideTouchGestures)
 
     // The host's own values move the knobs (and the footswitch's light), as
     // the snapshot tool paints them, and are not sent back; NaN is ignored.
-    const auto moved = pedalSnapshot ({ "--decay", "0.8", "--level", "0.25", "--bypass" });
+    const auto moved = kr9test::pedalSnapshot ({ "--decay", "0.8", "--level", "0.25", "--bypass" });
     ASSERT_TRUE (moved.isValid());
     ui.portEvent (0, 0.8f);
     ui.portEvent (2, 0.25f);
     ui.portEvent (3, 1.0f);
     ui.portEvent (1, std::numeric_limits<float>::quiet_NaN());
-    EXPECT_TRUE (ui.idleUntil ([&] { return showsThePedal (window.grab(), moved); }));
+    std::string last;
+    EXPECT_TRUE (ui.idleUntil ([&] { last = kr9test::faceDifferences (window.grab(), moved); return last.empty(); })) << last;
     EXPECT_TRUE (host.events.empty());
     ui.portEvent (2, 0.5f);
     ui.portEvent (3, 0.0f);

@@ -1,0 +1,53 @@
+#include "PedalFace.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace kr9test
+{
+namespace
+{
+// JUCE 8 paints a knob's ring edge one level lighter than its offscreen
+// snapshot at one pixel per knob (see the standalone window tests); JUCE 7
+// paints them alike. Nothing else may differ.
+#if JUCE_MAJOR_VERSION >= 8
+constexpr int pixelsOneLevelOffAllowed = 3;
+#else
+constexpr int pixelsOneLevelOffAllowed = 0;
+#endif
+} // namespace
+
+juce::Image pedalSnapshot (const juce::StringArray& settings)
+{
+    const auto png = juce::File::createTempFile (".png");
+    juce::StringArray command { KR9_SNAPSHOT_TOOL, png.getFullPathName() };
+    command.addArray (settings);
+    juce::ChildProcess tool;
+    if (! tool.start (command) || ! tool.waitForProcessToFinish (30000) || tool.getExitCode() != 0)
+        return {};
+    auto image = juce::ImageFileFormat::loadFrom (png);
+    png.deleteFile();
+    return image;
+}
+
+std::string faceDifferences (const juce::Image& shown, const juce::Image& pedal)
+{
+    if (! shown.isValid() || ! pedal.isValid() || shown.getWidth() < pedal.getWidth() || shown.getHeight() < pedal.getHeight())
+        return "nothing to compare";
+    int oneLevel = 0, more = 0;
+    for (int y = 0; y < pedal.getHeight(); ++y)
+        for (int x = 0; x < pedal.getWidth(); ++x)
+        {
+            const auto want = pedal.getPixelAt (x, y), got = shown.getPixelAt (x, y);
+            const int most = std::max ({ std::abs (want.getRed() - got.getRed()), std::abs (want.getGreen() - got.getGreen()),
+                                         std::abs (want.getBlue() - got.getBlue()) });
+            oneLevel += most == 1 ? 1 : 0;
+            more += most > 1 ? 1 : 0;
+        }
+    if (more == 0 && oneLevel <= pixelsOneLevelOffAllowed)
+        return {};
+    return std::to_string (more) + " pixels differ, " + std::to_string (oneLevel) + " by one level";
+}
+} // namespace kr9test
