@@ -99,6 +99,33 @@ bool anyMenuShown (Display* display)
     return false;
 }
 
+// The largest viewable child of `window` that can be drawn in, or 0.
+Window largestViewableChild (Display* display, Window window)
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+        return 0;
+
+    const std::unique_ptr<Window, int (*) (void*)> owned (children, XFree);
+    Window largest = 0;
+    long largestArea = 0;
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes {};
+        if (XGetWindowAttributes (display, children[i], &attributes) == 0 || attributes.map_state != IsViewable
+            || attributes.c_class != InputOutput)
+            continue;
+        const long area = (long) attributes.width * attributes.height;
+        if (area > largestArea)
+        {
+            largest = children[i];
+            largestArea = area;
+        }
+    }
+    return largest;
+}
 } // namespace
 
 AppWindow::AppWindow() : display (XOpenDisplay (nullptr)) {}
@@ -127,6 +154,23 @@ juce::Image AppWindow::grab()
 {
     const VanishedWindowsIgnored guard (asDisplay (display));
     return readWindowPixels (display, window);
+}
+
+std::optional<juce::Rectangle<int>> AppWindow::innermostChild()
+{
+    auto* d = asDisplay (display);
+    const VanishedWindowsIgnored guard (d);
+    Window innermost = 0;
+    for (auto child = largestViewableChild (d, window); child != 0; child = largestViewableChild (d, child))
+        innermost = child;
+
+    XWindowAttributes attributes {};
+    int x = 0, y = 0;
+    Window unused = 0;
+    if (innermost == 0 || XGetWindowAttributes (d, innermost, &attributes) == 0
+        || ! XTranslateCoordinates (d, innermost, window, 0, 0, &x, &y, &unused))
+        return std::nullopt;
+    return juce::Rectangle<int> (x, y, attributes.width, attributes.height);
 }
 
 void AppWindow::click (juce::Point<int> where)

@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <optional>
 #include <string>
 
 namespace kr9test
@@ -25,6 +26,11 @@ public:
 
     // The window's current contents, opaque RGB.
     juce::Image grab();
+
+    // Where in the window the innermost window nested in it sits, following
+    // the largest viewable child at each level: the view of another program
+    // that a host embeds. Nothing when no child is viewable.
+    std::optional<juce::Rectangle<int>> innermostChild();
 
     // A left click at a point of the window, through the XTEST extension, as
     // if from the mouse.

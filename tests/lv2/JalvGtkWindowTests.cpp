@@ -1,0 +1,102 @@
+// jalv's GTK front end, a real LV2 host's GUI, run as a user runs it with a
+// knob set on its command line (-c decay=0.8), on a JACK server of the test's
+// own: it embeds the plug-in's own UI through suil at the pedal's size, the
+// face shows the value the host holds, as the snapshot tool paints it, jalv
+// reports no trouble with the UI, and it quits cleanly when its window is
+// closed. jalv.gtk3 reads no commands from its standard input (the console
+// jalv does), so a knob moved after start is not checked here. Needs an X
+// display: ctest runs it through tools/with-xvfb.sh.
+
+#include "AppWindow.h"
+#include "ChildProcess.h"
+#include "JackServer.h"
+#include "PedalFace.h"
+#include "UniqueDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <sys/wait.h>
+#include <thread>
+
+using namespace kr9test;
+
+namespace
+{
+struct JalvCase
+{
+    const char* plugin;
+    const char* uri;
+    const char* title; // jalv names its window after the plug-in
+};
+
+const JalvCase jalvCases[] {
+    { "stereo", KR9_LV2_URI, "KR-9 Reverb" },
+    { "mono", KR9_LV2_MONO_URI, "KR-9 Reverb (mono)" },
+};
+
+class JalvGtkWindow : public ::testing::TestWithParam<JalvCase> {};
+} // namespace
+
+TEST_P (JalvGtkWindow, EmbedsThePedalsOwnFaceShowingTheValueSetOnItsCommandLine)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display (ctest runs this under tools/with-xvfb.sh)";
+
+    const auto pedal = pedalSnapshot ({ "--decay", "0.8" });
+    ASSERT_TRUE (pedal.isValid()) << "the snapshot tool gave no image";
+    ASSERT_EQ (pedal.getBounds(), juce::Rectangle<int> (0, 0, 280, 400));
+    ASSERT_NE (faceDifferences (pedalSnapshot(), pedal), "") << "the face at the defaults would pass too";
+
+    const auto work = makeUniqueDirectory ("kr9-jalv-gtk");
+    ASSERT_TRUE (work.isDirectory());
+    const auto jalvLog = work.getChildFile ("jalv.log");
+    JackServer server (KR9_JACKD, work.getChildFile ("jackd.log").getFullPathName().toStdString());
+    ASSERT_TRUE (server.isReady()) << work.getChildFile ("jackd.log").loadFileAsString();
+
+    // No accessibility bus runs here, and GTK's bridge to one would only warn.
+    ChildProcess jalv (KR9_JALV_GTK, { "-c", "decay=0.8", GetParam().uri },
+                       { { "LV2_PATH", KR9_LV2_FOLDER }, { "JACK_DEFAULT_SERVER", server.name() }, { "NO_AT_BRIDGE", "1" } },
+                       jalvLog.getFullPathName().toStdString());
+    const auto log = [&] { return "jalv's output:\n" + jalvLog.loadFileAsString().toStdString(); };
+
+    AppWindow window;
+    ASSERT_TRUE (window.hasDisplay());
+    ASSERT_TRUE (window.waitFor (GetParam().title, 20000)) << log();
+    window.movePointerAway();
+
+    // The plug-in's view is the innermost window, at the face's size: a
+    // generic-controls fallback or a scaled UI shows something else there.
+    std::optional<juce::Rectangle<int>> view;
+    std::string last = "no view embedded";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        view = window.innermostChild();
+        if (view.has_value() && view->getWidth() == 280 && view->getHeight() == 400)
+        {
+            last = faceDifferences (window.grab().getClippedImage (*view), pedal);
+            if (last.empty())
+                break;
+        }
+        else if (view.has_value())
+            last = "the innermost window is " + view->toString().toStdString();
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    }
+    EXPECT_EQ (last, "") << log();
+
+    // Closed as a window manager closes it, jalv quits by itself.
+    window.requestClose();
+    const auto status = jalv.waitForExit (std::chrono::seconds (10));
+    ASSERT_TRUE (status.has_value()) << "jalv did not quit\n" << log();
+    EXPECT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) == 0) << ChildProcess::describeStatus (*status) << "\n" << log();
+
+    // jalv names the UI it loaded, and says nothing went wrong.
+    const auto output = jalvLog.loadFileAsString().toStdString();
+    EXPECT_TRUE (std::regex_search (output, std::regex ("(^|\n)UI: +" KR9_LV2_UI_URI "\n"))) << log();
+    EXPECT_FALSE (std::regex_search (output, std::regex ("error|fail|warn|critical|no ui|not supported", std::regex::icase))) << log();
+}
+
+INSTANTIATE_TEST_SUITE_P (Plugins, JalvGtkWindow, ::testing::ValuesIn (jalvCases),
+                          [] (const auto& entry) { return std::string (entry.param.plugin); });
