@@ -85,6 +85,9 @@ TEST_P (JalvGtkWindow, EmbedsThePedalsOwnFaceShowingTheValueSetOnItsCommandLine)
         std::this_thread::sleep_for (std::chrono::milliseconds (50));
     }
     EXPECT_EQ (last, "") << log();
+    // jalv sizes its window to the UI: the face fills it below jalv's menu.
+    ASSERT_TRUE (view.has_value());
+    EXPECT_EQ (view->getBottomRight().toString(), window.grab().getBounds().getBottomRight().toString());
 
     // Closed as a window manager closes it, jalv quits by itself.
     window.requestClose();
