@@ -37,6 +37,16 @@ const JalvCase jalvCases[] {
 };
 
 class JalvGtkWindow : public ::testing::TestWithParam<JalvCase> {};
+
+// The case's scratch folder, for the servers' output, removed when it ends.
+struct ScratchFolder
+{
+    ScratchFolder (const ScratchFolder&) = delete;
+    ScratchFolder& operator= (const ScratchFolder&) = delete;
+    ScratchFolder() = default;
+    ~ScratchFolder() { directory.deleteRecursively(); }
+    const juce::File directory = makeUniqueDirectory ("kr9-jalv-gtk");
+};
 } // namespace
 
 TEST_P (JalvGtkWindow, EmbedsThePedalsOwnFaceShowingTheValueSetOnItsCommandLine)
@@ -49,7 +59,8 @@ TEST_P (JalvGtkWindow, EmbedsThePedalsOwnFaceShowingTheValueSetOnItsCommandLine)
     ASSERT_EQ (pedal.getBounds(), juce::Rectangle<int> (0, 0, 280, 400));
     ASSERT_NE (faceDifferences (pedalSnapshot(), pedal), "") << "the face at the defaults would pass too";
 
-    const auto work = makeUniqueDirectory ("kr9-jalv-gtk");
+    const ScratchFolder scratch;
+    const auto& work = scratch.directory;
     ASSERT_TRUE (work.isDirectory());
     const auto jalvLog = work.getChildFile ("jalv.log");
     JackServer server (KR9_JACKD, work.getChildFile ("jackd.log").getFullPathName().toStdString());
