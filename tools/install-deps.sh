@@ -25,6 +25,7 @@ packages=(
   libjack-jackd2-dev liblilv-dev lilv-utils lv2-dev sordi jalv
   jackd2
   qtractor
+  ardour
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev
   xvfb xauth x11-utils x11-xserver-utils libxtst-dev xsettingsd
