@@ -38,10 +38,13 @@ status=$?
 cat "$work/jalv.out"
 [ $status -eq 0 ] || { echo "FAIL: jalv exited with $status"; cat "$work/jackd.log"; exit 1; }
 
-# After the typed commands, the listing shows every control with its value
-# (its first line after jalv's prompt).
-listing=$(sed -n '/^> level = /,$p' "$work/jalv.out" | sed '1d; s/^> //')
+# The last value jalv prints for each control is the one the closing
+# listing shows. Where the prompts land depends on jalv's version (Debian 13's
+# prints them all at the end), so they are stripped, not used as markers.
+listing=$(sed -E 's/^(> )+//' "$work/jalv.out")
 for expected in "decay = 0.800000" "tone = 0.250000" "level = 0.700000" "bypass = 0.000000" "enabled = 1.000000"; do
-  grep -qx "$expected" <<<"$listing" || { echo "FAIL: jalv's controls do not show '$expected'"; exit 1; }
+  symbol=${expected%% *}
+  last=$(grep -E "^$symbol = " <<<"$listing" | tail -n 1)
+  [ "$last" = "$expected" ] || { echo "FAIL: jalv's controls show '${last:-nothing}' for $symbol, not '$expected'"; exit 1; }
 done
 echo "jalv's console set decay, tone and level by symbol"
