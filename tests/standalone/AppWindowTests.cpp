@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 // After the test framework: Xlib's macros (None, Bool, Status) clash with its names.
@@ -19,8 +20,11 @@ TEST (AppWindowHelper, SurvivesWindowsThatVanishWhileItLooks)
     AppWindow window;
     ASSERT_TRUE (window.hasDisplay()) << "needs an X display (ctest runs this under tools/with-xvfb.sh)";
 
-    // Another client maps and destroys a window of the awaited title as fast
-    // as it can, so that many of the helper's lookups meet one that is gone.
+    // Another client maps and destroys windows of the awaited title over and
+    // over, so that many of the helper's lookups meet one that is gone. Each
+    // stays mapped for a moment (the server has mapped it when XSync
+    // returns): a window destroyed in the same breath as it was mapped may
+    // never be seen at all, as the server can take both requests in one read.
     std::atomic<bool> stop { false };
     std::thread churn ([&stop] {
         Display* d = XOpenDisplay (nullptr);
@@ -29,7 +33,8 @@ TEST (AppWindowHelper, SurvivesWindowsThatVanishWhileItLooks)
             const Window w = XCreateSimpleWindow (d, DefaultRootWindow (d), 0, 0, 10, 10, 0, 0, 0);
             XStoreName (d, w, "Vanishing");
             XMapWindow (d, w);
-            XFlush (d);
+            XSync (d, False);
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
             XDestroyWindow (d, w);
             XFlush (d);
         }
