@@ -36,26 +36,7 @@ kr9_chroot_make "$suite" "$root" arm64 || exit 1
 kr9_chroot_apt_update "$root" || exit 1
 echo "Debian $(cat "$root/etc/debian_version") arm64 ($(kr9_chroot_run "$root" uname -m)) in $root"
 
-cache=/var/cache/kr9-reverb/ccache-$suite-arm64
-mkdir -p "$root/src" "$root/root/.cache/ccache" "$cache"
-mount --bind "$cache" "$root/root/.cache/ccache"
-git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf - | tar -C "$root/src" -xf -
-
-start=$(date +%s)
-kr9_chroot_run "$root" env KR9_SKIP_INSTALL_CHECKS=1 bash -c \
-    'cd /src && bash tools/install.sh && bash tools/test.sh' 2>&1 | tee "$root/check.log"
-status=${PIPESTATUS[0]}
-echo "Debian $suite arm64 run: $(($(date +%s) - start)) s, exit status $status"
-
-# The project's own files, however the compiler names them (ccache makes the
-# paths relative to the tree).
-warnings=$(grep -E '^(/src/|(\.\./)*)(Source|tools|tests|benchmarks)/[^:]+:[0-9]+:[0-9]+: warning:' "$root/check.log" | sort -u)
-if [ -n "$warnings" ]; then
-  echo "compiler warnings from the project's files:"
-  echo "$warnings"
-  status=1
-else
-  echo "no compiler warnings from the project's files"
-fi
+kr9_chroot_readme_commands "$root" "/var/cache/kr9-reverb/ccache-$suite-arm64" "Debian $suite arm64"
+status=$?
 [ "$keep" = 1 ] && echo "chroot kept in $root (remove it with: . tools/chroot/debian-chroot.sh; kr9_chroot_remove $root)"
 exit "$status"

@@ -21,25 +21,7 @@ kr9_chroot_make trixie "$root" || exit 1
 kr9_chroot_apt_update "$root" || exit 1
 echo "Debian $(cat "$root/etc/debian_version") in $root"
 
-mkdir -p "$root/src" "$root/root/.cache/ccache" /var/cache/kr9-reverb/ccache-trixie
-mount --bind /var/cache/kr9-reverb/ccache-trixie "$root/root/.cache/ccache"
-git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf - | tar -C "$root/src" -xf -
-
-start=$(date +%s)
-kr9_chroot_run "$root" env KR9_SKIP_INSTALL_CHECKS=1 KR9_SKIP_ARM64=1 bash -c \
-    'cd /src && bash tools/install.sh && bash tools/test.sh' 2>&1 | tee "$root/check.log"
-status=${PIPESTATUS[0]}
-echo "Debian 13 run: $(($(date +%s) - start)) s, exit status $status"
-
-# The project's own files, however the compiler names them (ccache makes the
-# paths relative to the tree).
-warnings=$(grep -E '^(/src/|(\.\./)*)(Source|tools|tests|benchmarks)/[^:]+:[0-9]+:[0-9]+: warning:' "$root/check.log" | sort -u)
-if [ -n "$warnings" ]; then
-  echo "compiler warnings from the project's files:"
-  echo "$warnings"
-  status=1
-else
-  echo "no compiler warnings from the project's files"
-fi
+kr9_chroot_readme_commands "$root" /var/cache/kr9-reverb/ccache-trixie "Debian 13" KR9_SKIP_ARM64=1
+status=$?
 [ "$keep" = 1 ] && echo "chroot kept in $root (remove it with: . tools/chroot/debian-chroot.sh; kr9_chroot_remove $root)"
 exit "$status"

@@ -10,6 +10,14 @@
 #   kr9_chroot_run DIR CMD...   runs CMD as root inside, in a login-like
 #                               environment (HOME=/root, a sane PATH)
 #   kr9_chroot_remove DIR       unmounts and deletes it
+#   kr9_chroot_readme_commands DIR CACHE LABEL [VAR=VALUE...]
+#                               this tree copied into DIR/src (tracked and new
+#                               files) and the README's two commands run there
+#                               as root with the variables given, CACHE (a
+#                               folder of the host's) as its ccache; the log is
+#                               kept in DIR/check.log, the time and the
+#                               compiler warnings from the project's own files
+#                               (there must be none) are reported under LABEL
 # The base systems are made once from Debian's package registry and kept as
 # tarballs in $KR9_CHROOT_CACHE (default /var/cache/kr9-reverb/chroots), so
 # a later run only unpacks one; delete a tarball to have it made anew.
@@ -91,4 +99,29 @@ kr9_chroot_remove() {
         umount -l "$mount" 2>/dev/null || true
     done
     rm -rf --one-file-system "$dir"
+}
+
+kr9_chroot_readme_commands() {
+    local dir=$1 cache=$2 label=$3 start status warnings
+    shift 3
+    mkdir -p "$dir/src" "$dir/root/.cache/ccache" "$cache"
+    mount --bind "$cache" "$dir/root/.cache/ccache"
+    git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf - | tar -C "$dir/src" -xf -
+
+    start=$(date +%s)
+    kr9_chroot_run "$dir" env KR9_SKIP_INSTALL_CHECKS=1 "$@" bash -c \
+        'cd /src && bash tools/install.sh && bash tools/test.sh' 2>&1 | tee "$dir/check.log"
+    status=${PIPESTATUS[0]}
+    echo "$label run: $(($(date +%s) - start)) s, exit status $status"
+
+    # However the compiler names them (ccache makes the paths relative to the tree).
+    warnings=$(grep -E '^(/src/|(\.\./)*)(Source|tools|tests|benchmarks)/[^:]+:[0-9]+:[0-9]+: warning:' "$dir/check.log" | sort -u)
+    if [ -n "$warnings" ]; then
+        echo "compiler warnings from the project's files:"
+        echo "$warnings"
+        status=1
+    else
+        echo "no compiler warnings from the project's files"
+    fi
+    return "$status"
 }
