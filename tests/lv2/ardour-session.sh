@@ -2,8 +2,10 @@
 # Ardour's headless Lua session tool on its dummy audio backend (no sound card,
 # no JACK): ardour-session.lua makes a session with both plug-ins, sets and
 # automates their knobs, rolls and saves it, then a second run opens it again.
-# Anything Ardour reports as an error, or a warning other than the one about
-# its own synth for auditioning MIDI (not on LV2_PATH here), fails the test.
+# Anything Ardour reports as an error or a warning fails the test, but for
+# what concerns only Ardour's own parts: its synth for auditioning MIDI (not
+# on LV2_PATH here), and Ardour 8 wiring its virtual keyboard to its click's
+# output now and then as it starts.
 #   ardour-session.sh ARDOUR-LUA LV2-FOLDER STEREO-URI MONO-URI
 set -uo pipefail
 ardour_lua=$1 folder=$2 stereo_uri=$3 mono_uri=$4
@@ -20,7 +22,8 @@ for phase in create reload; do
   cat "$work/$phase.out"
   [ $status -eq 0 ] || { echo "FAIL: Ardour's $phase run exited with $status"; exit 1; }
   grep -qx "$phase: every check held" "$work/$phase.out" || { echo "FAIL: Ardour's $phase run did not finish its checks"; exit 1; }
-  if grep -E '\[ERROR\]|\[WARNING\]' "$work/$phase.out" | grep -vq 'midi-audition\|Midi Audition'; then
+  if grep -E '\[ERROR\]|\[WARNING\]' "$work/$phase.out" |
+       grep -vE 'midi-audition|Midi Audition|wrong port-type trying to connect :x-virtual-keyboard and :Click/' | grep -q .; then
     echo "FAIL: Ardour's $phase run reported the errors or warnings above"
     exit 1
   fi
