@@ -6,7 +6,11 @@
 # && bash tools/test.sh`: the native arm64 build with the framework's own
 # arm64 package, every test group, the package. Then the compiler warnings
 # from the project's own files are counted (there must be none). The package
-# checks that install into further chroots are left to the host's runs.
+# checks that install into further chroots are left to the host's runs, and
+# so are the AddressSanitizer pass and the fuzzing (both built with
+# AddressSanitizer): the user-mode emulator backs the sanitizer's shadow
+# memory for real, and the first such test program grew past 24 GiB and was
+# killed. On a board they run as on amd64.
 # Very slow (every compiler and test runs emulated, several hours on two
 # cores): run by hand, not in CI. The chroot's ccache is kept in
 # /var/cache/kr9-reverb/ccache-<suite>-arm64 for the next run.
@@ -36,7 +40,9 @@ kr9_chroot_make "$suite" "$root" arm64 || exit 1
 kr9_chroot_apt_update "$root" || exit 1
 echo "Debian $(cat "$root/etc/debian_version") arm64 ($(kr9_chroot_run "$root" uname -m)) in $root"
 
-kr9_chroot_readme_commands "$root" "/var/cache/kr9-reverb/ccache-$suite-arm64" "Debian $suite arm64"
+echo "arm64 under emulation: the AddressSanitizer pass and the fuzzing are left out (KR9_SKIP_SANITIZERS=1 KR9_SKIP_FUZZ=1)"
+kr9_chroot_readme_commands "$root" "/var/cache/kr9-reverb/ccache-$suite-arm64" "Debian $suite arm64" \
+    KR9_SKIP_SANITIZERS=1 KR9_SKIP_FUZZ=1
 status=$?
 [ "$keep" = 1 ] && echo "chroot kept in $root (remove it with: . tools/chroot/debian-chroot.sh; kr9_chroot_remove $root)"
 exit "$status"
