@@ -7,18 +7,6 @@
 
 namespace kr9test
 {
-namespace
-{
-// JUCE 8 paints a knob's ring edge one level lighter than its offscreen
-// snapshot at one pixel per knob (see the standalone window tests); JUCE 7
-// paints them alike. Nothing else may differ.
-#if JUCE_MAJOR_VERSION >= 8
-constexpr int pixelsOneLevelOffAllowed = 3;
-#else
-constexpr int pixelsOneLevelOffAllowed = 0;
-#endif
-} // namespace
-
 juce::Image pedalSnapshot (const juce::StringArray& settings)
 {
     const auto png = juce::File::createTempFile (".png");
@@ -46,7 +34,7 @@ std::string faceDifferences (const juce::Image& shown, const juce::Image& pedal)
             oneLevel += most == 1 ? 1 : 0;
             more += most > 1 ? 1 : 0;
         }
-    if (more == 0 && oneLevel <= pixelsOneLevelOffAllowed)
+    if (more == 0 && oneLevel <= knobEdgePixelsOneLevelOff)
         return {};
     return std::to_string (more) + " pixels differ, " + std::to_string (oneLevel) + " by one level";
 }

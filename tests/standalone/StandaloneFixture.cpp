@@ -1,6 +1,7 @@
 #include "StandaloneFixture.h"
 
 #include "NoAudioDeviceNotice.h"
+#include "../common/PedalFace.h"
 #include "../common/UniqueDirectory.h"
 
 #include <chrono>
@@ -97,16 +98,6 @@ juce::Point<int> noticeSettingsButtonCentre (int width)
 
 namespace
 {
-// JUCE 8 paints the app window's knobs one level lighter than their offscreen
-// snapshot at a single pixel each, where the anti-aliased edge of the knob's
-// ring meets the bottom of its bounds (row 207 of the face, one pixel per
-// knob). JUCE 7 paints the two alike. Nothing else may differ.
-#if JUCE_MAJOR_VERSION >= 8
-constexpr int knobEdgePixelsOneLevelOff = 3;
-#else
-constexpr int knobEdgePixelsOneLevelOff = 0;
-#endif
-
 bool withinOneLevel (juce::Colour a, juce::Colour b)
 {
     return std::abs (a.getRed() - b.getRed()) <= 1 && std::abs (a.getGreen() - b.getGreen()) <= 1
