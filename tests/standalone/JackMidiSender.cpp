@@ -36,16 +36,19 @@ JackMidiSender::~JackMidiSender()
 
 std::string JackMidiSender::connectTo (const std::string& portName, int timeoutMilliseconds)
 {
+    // The app registers its ports before it activates its client, and a port
+    // of a client not yet active refuses connections: on a slow machine the
+    // port can be seen well before it can be connected.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMilliseconds);
-    while (jack_port_by_name (client, portName.c_str()) == nullptr)
+    for (;;)
     {
+        const bool exists = jack_port_by_name (client, portName.c_str()) != nullptr;
+        if (exists && jack_connect (client, jack_port_name (output), portName.c_str()) == 0)
+            return {};
         if (std::chrono::steady_clock::now() > deadline)
-            return "no port " + portName;
+            return (exists ? "cannot connect to " : "no port ") + portName;
         std::this_thread::sleep_for (std::chrono::milliseconds (50));
     }
-    if (jack_connect (client, jack_port_name (output), portName.c_str()) != 0)
-        return "cannot connect to " + portName;
-    return {};
 }
 
 bool JackMidiSender::send (const std::vector<Event>& events, int timeoutMilliseconds)
