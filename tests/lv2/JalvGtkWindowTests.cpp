@@ -79,6 +79,12 @@ TEST_P (JalvGtkWindow, EmbedsThePedalsOwnFaceShowingTheValueSetOnItsCommandLine)
 
     // The plug-in's view is the innermost window, at the face's size: a
     // generic-controls fallback or a scaled UI shows something else there.
+    // The face is judged as drawn whole: a view first drawn while jalv's
+    // window was still smaller, and then only in the parts uncovered as it
+    // grew, keeps a one-pixel seam a level or two off along the old edge
+    // (the framework draws the pixels at a clip's edge a little differently),
+    // which a slow machine shows. So when it differs, the server is asked to
+    // have all of it drawn again before the next look.
     std::optional<juce::Rectangle<int>> view;
     std::string last = "no view embedded";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
@@ -90,6 +96,7 @@ TEST_P (JalvGtkWindow, EmbedsThePedalsOwnFaceShowingTheValueSetOnItsCommandLine)
             last = faceDifferences (window.grab().getClippedImage (*view), pedal);
             if (last.empty())
                 break;
+            window.exposeInnermostChild();
         }
         else if (view.has_value())
             last = "the innermost window is " + view->toString().toStdString();

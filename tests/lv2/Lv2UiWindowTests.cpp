@@ -203,11 +203,14 @@ TEST (Lv2UiWindow, KnobAndFootswitchMovesReachTheHostInsideTouchGestures)
     // the snapshot tool paints them, and are not sent back; NaN is ignored.
     const auto moved = kr9test::pedalSnapshot ({ "--decay", "0.8", "--level", "0.25", "--bypass" });
     ASSERT_TRUE (moved.isValid());
+    std::string last;
+    // Painted first at the defaults, so that what moves is repainted over it.
+    EXPECT_TRUE (ui.idleUntil ([&, atDefaults = kr9test::pedalSnapshot()]
+                               { last = kr9test::faceDifferences (window.grab(), atDefaults); return last.empty(); })) << last;
     ui.portEvent (0, 0.8f);
     ui.portEvent (2, 0.25f);
     ui.portEvent (3, 1.0f);
     ui.portEvent (1, std::numeric_limits<float>::quiet_NaN());
-    std::string last;
     EXPECT_TRUE (ui.idleUntil ([&] { last = kr9test::faceDifferences (window.grab(), moved); return last.empty(); })) << last;
     EXPECT_TRUE (host.events.empty());
     ui.portEvent (2, 0.5f);

@@ -198,3 +198,5 @@ run()
 if Session then close_session() end
 if failures > 0 then error(phase .. ": " .. failures .. " checks failed") end
 print(phase .. ": every check held")
+-- Out before Ardour's own exit, which can abort (see ardour-session.sh).
+io.stdout:flush()

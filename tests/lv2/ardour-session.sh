@@ -5,7 +5,13 @@
 # Anything Ardour reports as an error or a warning fails the test, but for
 # what concerns only Ardour's own parts: its synth for auditioning MIDI (not
 # on LV2_PATH here), and Ardour 8 wiring its virtual keyboard to its click's
-# output now and then as it starts.
+# output now and then as it starts. Ardour 8 can also abort as it exits, after
+# the session is closed and the plug-ins are gone: it cancels its threads,
+# and one still reading its MIDI instrument files swallows the cancellation
+# ("FATAL: exception not rethrown"), having logged the file it was reading as
+# one it could not parse. A slow machine (an emulated arm64 one) shows it with
+# no plug-in in the session at all. A run that ends so after all its checks
+# held passes; any other abort fails.
 #   ardour-session.sh ARDOUR-LUA LV2-FOLDER STEREO-URI MONO-URI
 set -uo pipefail
 ardour_lua=$1 folder=$2 stereo_uri=$3 mono_uri=$4
@@ -20,10 +26,18 @@ for phase in create reload; do
     timeout 90 "$ardour_lua" "$script" "$phase" "$work/session" "$stereo_uri" "$mono_uri" >"$work/$phase.out" 2>&1
   status=$?
   cat "$work/$phase.out"
+  cut_short='^$'
+  if [ $status -eq 134 ] && grep -qx "$phase: every check held" "$work/$phase.out" &&
+       grep -qx 'FATAL: exception not rethrown' "$work/$phase.out"; then
+    echo "(Ardour's $phase run aborted as it exited, after every check held: Ardour's own thread cancellation, not the plug-in's)"
+    status=0
+    cut_short='Error parsing MIDI patch file '
+  fi
   [ $status -eq 0 ] || { echo "FAIL: Ardour's $phase run exited with $status"; exit 1; }
   grep -qx "$phase: every check held" "$work/$phase.out" || { echo "FAIL: Ardour's $phase run did not finish its checks"; exit 1; }
   if grep -E '\[ERROR\]|\[WARNING\]' "$work/$phase.out" |
-       grep -vE 'midi-audition|Midi Audition|wrong port-type trying to connect :x-virtual-keyboard and :Click/' | grep -q .; then
+       grep -vE 'midi-audition|Midi Audition|wrong port-type trying to connect :x-virtual-keyboard and :Click/' |
+       grep -vE "$cut_short" | grep -q .; then
     echo "FAIL: Ardour's $phase run reported the errors or warnings above"
     exit 1
   fi

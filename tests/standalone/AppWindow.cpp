@@ -80,13 +80,13 @@ Window findViewableTopLevel (Display* display, const std::string& title)
     return 0;
 }
 
-bool anyMenuShown (Display* display)
+std::optional<juce::Rectangle<int>> menuShown (Display* display)
 {
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
     if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
-        return false;
+        return std::nullopt;
 
     const std::unique_ptr<Window, int (*) (void*)> owned (children, XFree);
     for (unsigned int i = 0; i < count; ++i)
@@ -94,9 +94,9 @@ bool anyMenuShown (Display* display)
         XWindowAttributes attributes {};
         if (XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.override_redirect
             && attributes.map_state == IsViewable && attributes.width > 1 && attributes.height > 1)
-            return true;
+            return juce::Rectangle<int> (attributes.x, attributes.y, attributes.width, attributes.height);
     }
-    return false;
+    return std::nullopt;
 }
 
 // The largest viewable child of `window` that can be drawn in, or 0.
@@ -156,13 +156,29 @@ juce::Image AppWindow::grab()
     return readWindowPixels (display, window);
 }
 
+unsigned long AppWindow::innermostWindow()
+{
+    auto* d = asDisplay (display);
+    Window innermost = 0;
+    for (auto child = largestViewableChild (d, window); child != 0; child = largestViewableChild (d, child))
+        innermost = child;
+    return innermost;
+}
+
+void AppWindow::exposeInnermostChild()
+{
+    auto* d = asDisplay (display);
+    const VanishedWindowsIgnored guard (d);
+    if (const auto innermost = innermostWindow(); innermost != 0)
+        XClearArea (d, innermost, 0, 0, 0, 0, True);
+    XSync (d, False);
+}
+
 std::optional<juce::Rectangle<int>> AppWindow::innermostChild()
 {
     auto* d = asDisplay (display);
     const VanishedWindowsIgnored guard (d);
-    Window innermost = 0;
-    for (auto child = largestViewableChild (d, window); child != 0; child = largestViewableChild (d, child))
-        innermost = child;
+    const Window innermost = innermostWindow();
 
     XWindowAttributes attributes {};
     int x = 0, y = 0;
@@ -202,13 +218,19 @@ bool AppWindow::waitForMenu (bool shown, int timeoutMilliseconds)
 {
     const VanishedWindowsIgnored guard (asDisplay (display));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMilliseconds);
-    while (anyMenuShown (asDisplay (display)) != shown)
+    while (menuShown (asDisplay (display)).has_value() != shown)
     {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         std::this_thread::sleep_for (std::chrono::milliseconds (20));
     }
     return true;
+}
+
+std::optional<juce::Rectangle<int>> AppWindow::shownMenu()
+{
+    const VanishedWindowsIgnored guard (asDisplay (display));
+    return menuShown (asDisplay (display));
 }
 
 void AppWindow::requestClose()

@@ -32,6 +32,10 @@ public:
     // that a host embeds. Nothing when no child is viewable.
     std::optional<juce::Rectangle<int>> innermostChild();
 
+    // Has the server tell that innermost window that all of it must be drawn
+    // again, as when a window that covered it goes away.
+    void exposeInnermostChild();
+
     // A left click at a point of the window, through the XTEST extension, as
     // if from the mouse.
     void click (juce::Point<int> where);
@@ -48,6 +52,9 @@ public:
     // a viewable top-level window that the window manager would not frame.
     bool waitForMenu (bool shown, int timeoutMilliseconds);
 
+    // Where the pop-up menu shown now is on the screen, if one is.
+    std::optional<juce::Rectangle<int>> shownMenu();
+
     // What a window manager's close button sends: WM_DELETE_WINDOW.
     void requestClose();
 
@@ -56,6 +63,7 @@ public:
     void movePointerAway();
 
 private:
+    unsigned long innermostWindow();
     void clickWith (unsigned int button, juce::Point<int> where);
 
     void* display = nullptr;

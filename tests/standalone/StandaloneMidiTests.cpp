@@ -16,6 +16,7 @@
 #include <csignal>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sys/wait.h>
 #include <thread>
 
@@ -176,10 +177,12 @@ TEST_F (StandaloneMidiOnJack, AKnobLearnsTheNextCcFromItsRightClickMenu)
         // is ready for them, and stays open: then it is closed and opened
         // again, as a player would.
         bool picked = false;
+        std::optional<juce::Rectangle<int>> menuBeforeLearn;
         for (int attempt = 0; attempt < 3 && ! picked; ++attempt)
         {
             appWindow.rightClick (*pedalAt + decayKnob);
-            ASSERT_TRUE (appWindow.waitForMenu (true, 5000)) << "no menu on a right-click";
+            ASSERT_TRUE (appWindow.waitForMenu (true, 20000)) << "no menu on a right-click";
+            menuBeforeLearn = appWindow.shownMenu();
             std::this_thread::sleep_for (std::chrono::milliseconds (200));
             appWindow.pressKey ("Down");
             appWindow.pressKey ("Return");
@@ -187,12 +190,30 @@ TEST_F (StandaloneMidiOnJack, AKnobLearnsTheNextCcFromItsRightClickMenu)
             if (! picked)
             {
                 appWindow.pressKey ("Escape");
-                ASSERT_TRUE (appWindow.waitForMenu (false, 5000)) << "the menu does not close";
+                ASSERT_TRUE (appWindow.waitForMenu (false, 20000)) << "the menu does not close";
             }
         }
         ASSERT_TRUE (picked) << "the menu took no choice in three attempts";
-        // Its choice reaches the app's message thread a moment later.
-        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        ASSERT_TRUE (menuBeforeLearn.has_value());
+
+        // The choice reaches the app's message thread some time after the
+        // menu has gone, longer on a slow machine; once it has, the knob's
+        // menu offers to cancel the learn instead, a longer item that widens
+        // the menu. Only then may the first CC come.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+        bool waiting = false;
+        while (! waiting && std::chrono::steady_clock::now() < deadline)
+        {
+            appWindow.rightClick (*pedalAt + decayKnob);
+            ASSERT_TRUE (appWindow.waitForMenu (true, 20000)) << "no menu on a right-click";
+            const auto menu = appWindow.shownMenu();
+            waiting = menu.has_value() && menu->getWidth() > menuBeforeLearn->getWidth();
+            appWindow.pressKey ("Escape");
+            ASSERT_TRUE (appWindow.waitForMenu (false, 20000)) << "the menu does not close";
+            if (! waiting)
+                std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        }
+        ASSERT_TRUE (waiting) << "the knob's menu never offered to cancel the learn";
     };
 
     // What is no learnable CC leaves the learn waiting; the first CC teaches
