@@ -2,9 +2,9 @@
 # make them with debootstrap. Sourced by the scripts beside it:
 #   kr9_chroot_make SUITE DIR [ARCH]
 #                               a fresh minbase SUITE (bookworm, trixie) in DIR,
-#                               with /proc, /sys and /dev mounted and the
-#                               host's resolver copied in; of another
-#                               architecture than the host's (arm64) when
+#                               with /proc, /sys and /dev mounted (/dev/shm
+#                               its own) and the host's resolver copied in;
+#                               of another architecture than the host's (arm64) when
 #                               ARCH says so, its programs run through the
 #                               emulator that binfmt_misc names
 #   kr9_chroot_run DIR CMD...   runs CMD as root inside, in a login-like
@@ -63,10 +63,14 @@ kr9_chroot_make() {
     tar -C "$dir" -xf "$tarball" || kr9_chroot_fail "cannot unpack $tarball" || return 1
     mount -t proc proc "$dir/proc"
     mount -t sysfs sysfs "$dir/sys"
-    # The host's devices, /dev/pts and /dev/shm included; as a slave, so that
-    # unmounting them here never reaches the host's.
+    # The host's devices and /dev/pts; as a slave, so that unmounting them
+    # here never reaches the host's.
     mount --rbind /dev "$dir/dev"
     mount --make-rslave "$dir/dev"
+    # But a /dev/shm of its own: JACK keeps its servers' sockets and registry
+    # there, and the tests' servers inside would meet the host's of the same
+    # name (each side numbers its own).
+    mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$dir/dev/shm"
     cp -L /etc/resolv.conf "$dir/etc/resolv.conf" 2>/dev/null || true
     # Services must not start inside while packages install.
     printf '#!/bin/sh\nexit 101\n' >"$dir/usr/sbin/policy-rc.d"
