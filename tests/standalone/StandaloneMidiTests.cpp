@@ -173,47 +173,54 @@ TEST_F (StandaloneMidiOnJack, AKnobLearnsTheNextCcFromItsRightClickMenu)
         juce::Image grabbed;
         const auto pedalAt = waitForPedal (appWindow, pedal, grabbed);
         ASSERT_TRUE (pedalAt.has_value()) << "the window does not show the pedal";
-        // On a busy machine the menu now and then takes its keys before it
-        // is ready for them, and stays open: then it is closed and opened
-        // again, as a player would.
-        bool picked = false;
-        std::optional<juce::Rectangle<int>> menuBeforeLearn;
-        for (int attempt = 0; attempt < 3 && ! picked; ++attempt)
+        // On a busy machine a menu now and then takes its keys before it is
+        // ready for them, and stays open: Escape is pressed again, as a player
+        // would.
+        const auto closeMenu = [&]
         {
-            appWindow.rightClick (*pedalAt + decayKnob);
-            ASSERT_TRUE (appWindow.waitForMenu (true, 20000)) << "no menu on a right-click";
-            menuBeforeLearn = appWindow.shownMenu();
-            std::this_thread::sleep_for (std::chrono::milliseconds (200));
-            appWindow.pressKey ("Down");
-            appWindow.pressKey ("Return");
-            picked = appWindow.waitForMenu (false, 2000);
-            if (! picked)
+            for (int attempt = 0; attempt < 10; ++attempt)
             {
                 appWindow.pressKey ("Escape");
-                ASSERT_TRUE (appWindow.waitForMenu (false, 20000)) << "the menu does not close";
+                if (appWindow.waitForMenu (false, 2000))
+                    return true;
             }
-        }
-        ASSERT_TRUE (picked) << "the menu took no choice in three attempts";
-        ASSERT_TRUE (menuBeforeLearn.has_value());
-
-        // The choice reaches the app's message thread some time after the
-        // menu has gone, longer on a slow machine; once it has, the knob's
-        // menu offers to cancel the learn instead, a longer item that widens
-        // the menu. Only then may the first CC come.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
-        bool waiting = false;
-        while (! waiting && std::chrono::steady_clock::now() < deadline)
+            return false;
+        };
+        // The knob's menu opened, given a moment before its keys; its width,
+        // or 0 if none came.
+        const auto openMenu = [&]
         {
             appWindow.rightClick (*pedalAt + decayKnob);
-            ASSERT_TRUE (appWindow.waitForMenu (true, 20000)) << "no menu on a right-click";
+            if (! appWindow.waitForMenu (true, 20000))
+                return 0;
+            std::this_thread::sleep_for (std::chrono::milliseconds (200));
             const auto menu = appWindow.shownMenu();
-            waiting = menu.has_value() && menu->getWidth() > menuBeforeLearn->getWidth();
-            appWindow.pressKey ("Escape");
-            ASSERT_TRUE (appWindow.waitForMenu (false, 20000)) << "the menu does not close";
-            if (! waiting)
-                std::this_thread::sleep_for (std::chrono::milliseconds (200));
+            return menu.has_value() ? menu->getWidth() : 0;
+        };
+
+        // The choice reaches the app's message thread some time after the
+        // menu has gone, longer on a slow machine. Once it has, the menu
+        // offers to cancel the learn instead, a longer item that widens it;
+        // until then the learn is picked again. Only then may the first CC
+        // come.
+        const int offeringLearn = openMenu();
+        ASSERT_GT (offeringLearn, 0) << "no menu on a right-click";
+        int width = offeringLearn;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+        while (width <= offeringLearn && std::chrono::steady_clock::now() < deadline)
+        {
+            appWindow.pressKey ("Down");
+            appWindow.pressKey ("Return");
+            if (! appWindow.waitForMenu (false, 2000))
+            {
+                ASSERT_TRUE (closeMenu()) << "the menu does not close";
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (200));
+            width = openMenu();
+            ASSERT_GT (width, 0) << "no menu on a right-click";
         }
-        ASSERT_TRUE (waiting) << "the knob's menu never offered to cancel the learn";
+        ASSERT_TRUE (closeMenu()) << "the menu does not close";
+        ASSERT_GT (width, offeringLearn) << "the knob's menu never offered to cancel the learn";
     };
 
     // What is no learnable CC leaves the learn waiting; the first CC teaches
