@@ -10,17 +10,31 @@ namespace kr9test
 {
 JackMidiSender::JackMidiSender (const std::string& serverName)
 {
+    // A server that has only just started now and then refuses a client on a
+    // slow machine (seen under emulation, a moment after it answered): the
+    // controller tries again for a while.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    while (! open (serverName) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+}
+
+bool JackMidiSender::open (const std::string& serverName)
+{
+    shutDown = false;
     jack_status_t status {};
     client = jack_client_open ("kr9-test-controller", (jack_options_t) (JackNoStartServer | JackServerName), &status, serverName.c_str());
     if (client == nullptr)
-        return;
+        return false;
     output = jack_port_register (client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
     jack_on_shutdown (client, &JackMidiSender::serverGone, this);
     if (output == nullptr || jack_set_process_callback (client, &JackMidiSender::process, this) != 0 || jack_activate (client) != 0)
     {
         jack_client_close (client);
         client = nullptr;
+        output = nullptr;
+        return false;
     }
+    return true;
 }
 
 JackMidiSender::~JackMidiSender()

@@ -34,6 +34,7 @@ public:
     bool send (const std::vector<Event>& events, int timeoutMilliseconds);
 
 private:
+    bool open (const std::string& serverName);
     static int process (jack_nframes_t frames, void* self);
     static void serverGone (void* self);
 
