@@ -26,18 +26,16 @@ for phase in create reload; do
     timeout 90 "$ardour_lua" "$script" "$phase" "$work/session" "$stereo_uri" "$mono_uri" >"$work/$phase.out" 2>&1
   status=$?
   cat "$work/$phase.out"
-  cut_short='^$'
+  allowed='midi-audition|Midi Audition|wrong port-type trying to connect :x-virtual-keyboard and :Click/'
   if [ $status -eq 134 ] && grep -qx "$phase: every check held" "$work/$phase.out" &&
        grep -qx 'FATAL: exception not rethrown' "$work/$phase.out"; then
     echo "(Ardour's $phase run aborted as it exited, after every check held: Ardour's own thread cancellation, not the plug-in's)"
     status=0
-    cut_short='Error parsing MIDI patch file '
+    allowed="$allowed|Error parsing MIDI patch file "
   fi
   [ $status -eq 0 ] || { echo "FAIL: Ardour's $phase run exited with $status"; exit 1; }
   grep -qx "$phase: every check held" "$work/$phase.out" || { echo "FAIL: Ardour's $phase run did not finish its checks"; exit 1; }
-  if grep -E '\[ERROR\]|\[WARNING\]' "$work/$phase.out" |
-       grep -vE 'midi-audition|Midi Audition|wrong port-type trying to connect :x-virtual-keyboard and :Click/' |
-       grep -vE "$cut_short" | grep -q .; then
+  if grep -E '\[ERROR\]|\[WARNING\]' "$work/$phase.out" | grep -vE "$allowed" | grep -q .; then
     echo "FAIL: Ardour's $phase run reported the errors or warnings above"
     exit 1
   fi
