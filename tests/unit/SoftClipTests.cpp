@@ -1,6 +1,7 @@
 // Each kernel's vector clipper against the scalar one, over every float that
 // can tell them apart.
 #include "ClassicTanh.h"
+#include "SystemMathLibrary.h"
 #include "Kr9Channel.h"
 #include "Kr9ExactlyEqual.h"
 #include "kernels/Kr9StretchKernel.h"
@@ -13,7 +14,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <gnu/libc-version.h>
 #include <iostream>
 #include <vector>
 
@@ -185,13 +185,8 @@ TEST (SoftClipTest, VectorClipperPassesSamplesUpToTheKneeUntouched)
 // the pedal no longer asks the C library.
 TEST (SoftClipTest, ScalarClipperFollowsTheClassicTanhForEveryFloatPastTheKnee)
 {
-#if defined(__x86_64__)
-    int major = 0, minor = 0;
-    std::sscanf (gnu_get_libc_version(), "%d.%d", &major, &minor);
-    const bool classicLibrary = major == 2 && minor < 41;
-#else
-    const bool classicLibrary = false;
-#endif
+    const auto library = systemMathLibrary();
+    const bool classicLibrary = library.hasClassicTanh;
 
     for (std::uint32_t b = bitsOf (0.85f) + 1; b <= bitsOf (constantFrom); ++b)
     {
@@ -207,5 +202,5 @@ TEST (SoftClipTest, ScalarClipperFollowsTheClassicTanhForEveryFloatPastTheKnee)
     }
 
     if (! classicLibrary)
-        std::cout << "glibc " << gnu_get_libc_version() << " has its own tanhf; the classic curve was checked against the literal model only\n";
+        std::cout << library.name << " has its own tanhf; the classic curve was checked against the literal model only\n";
 }
