@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <limits>
 #include <vector>
 
 namespace
@@ -203,4 +204,21 @@ TEST (SoftClipTest, ScalarClipperFollowsTheClassicTanhForEveryFloatPastTheKnee)
 
     if (! classicLibrary)
         std::cout << library.name << " has its own tanhf; the classic curve was checked against the literal model only\n";
+}
+
+// Infinities and NaNs, which the engine clips without the C library: an
+// infinity gives the knee plus the whole range (1), and every NaN comes out
+// as itself without its sign, made quiet, as the C library's tanhf gave them.
+TEST (SoftClipTest, NonFiniteInputsClipAsTheyAlwaysHave)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    EXPECT_EQ (bitsOf (Kr9Channel::softClip (infinity)), bitsOf (1.0f));
+    EXPECT_EQ (bitsOf (Kr9Channel::softClip (-infinity)), bitsOf (-1.0f));
+
+    for (std::uint32_t payload = 1; payload < (1u << 23); ++payload)
+        for (const std::uint32_t sign : { 0u, 0x80000000u })
+        {
+            const std::uint32_t nan = sign | 0x7f800000u | payload;
+            ASSERT_EQ (bitsOf (Kr9Channel::softClip (fromBits (nan))), (nan & 0x7fffffffu) | 0x00400000u) << std::hex << nan;
+        }
 }
