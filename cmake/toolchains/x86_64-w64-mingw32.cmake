@@ -41,11 +41,6 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "${kr9_static_runtime}")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${kr9_static_runtime}")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "${kr9_static_runtime}")
 
-# Header-only packages of the build machine, the same for every target.
-if(NOT DEFINED CLI11_DIR AND EXISTS /usr/share/cmake/CLI11/CLI11Config.cmake)
-    set(CLI11_DIR /usr/share/cmake/CLI11 CACHE PATH "CLI11's CMake package (header only)")
-endif()
-
 # Debian's framework package is the build machine's; its modules are sources
 # the cross compiler builds, and its build-time tool (juceaide) runs on the
 # build machine. Only JUCE 7 builds with MinGW.
