@@ -3,7 +3,8 @@
 # for, from Debian's own source packages, as static libraries into
 # BUILD/deps/prefix (the prefix cmake/toolchains/x86_64-w64-mingw32.cmake
 # looks in): libpng and libjpeg for the framework's images, libogg,
-# libvorbis and libFLAC for kr9's audio files, and googletest for the tests.
+# libvorbis and libFLAC for kr9's audio files, googletest for the tests, and
+# a copy of CLI11 (headers only) for kr9's command line.
 # zlib comes from libz-mingw-w64-dev, in the MinGW sysroot.
 #   tools/win64/cross-deps.sh BUILD
 # Each library is built once and kept (a stamp names the source version); the
@@ -122,6 +123,15 @@ build_once libjpeg "$(source_of libjpeg-turbo)" libjpeg "$(source_of libjpeg-tur
 build_once libogg "$(source_of libogg)" libogg "$(source_of libogg)"
 build_once libvorbis "$(source_of libvorbis)" libvorbis "$(source_of libvorbis)"
 build_once libflac "$(source_of flac)" libflac "$(source_of flac)"
+# CLI11 is headers only, but its CMake package names the folder it sits
+# beside: a copy of both in the prefix keeps the build machine's /usr/include
+# off the Windows build's include path.
+if [ ! -f "$prefix/share/cmake/CLI11/CLI11Config.cmake" ]; then
+  mkdir -p "$prefix/include" "$prefix/share/cmake"
+  cp -r /usr/include/CLI "$prefix/include/"
+  cp -r /usr/share/cmake/CLI11 "$prefix/share/cmake/"
+fi
+
 # The googletest the build machine's tests use, from libgtest-dev's sources.
 gtest_version=$(dpkg-query -W -f='${Version}\n' libgtest-dev | head -n 1)
 build_once googletest "googletest-$gtest_version" googletest /usr/src/googletest
