@@ -1,6 +1,6 @@
 #include "ClapPedal.h"
 
-#include "ClapMessageLoop.h"
+#include "MessageLoop.h"
 #include "ClapStateStreams.h"
 #include "PluginProcessor.h"
 #include "StateStore.h"
@@ -114,7 +114,7 @@ bool ClapPedal::init()
     hostTimers = static_cast<const clap_host_timer_support_t*> (host.get_extension (&host, CLAP_EXT_TIMER_SUPPORT));
 
     framework = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    kr9clap::adoptMessageThread();
+    kr9loop::adoptMessageThread();
 
     processor.reset (dynamic_cast<Kr9Processor*> (createPluginFilter()));
     if (processor == nullptr)
@@ -161,7 +161,7 @@ void ClapPedal::destroy()
     parameters = nullptr;
     processor = nullptr;
     if (framework != nullptr)
-        kr9clap::dispatchPendingMessages();
+        kr9loop::dispatchPendingMessages();
     framework = nullptr;
     delete this;
 }
@@ -308,7 +308,7 @@ void ClapPedal::onMainThread()
         return;
     startMessageDispatch();
     parameters->syncHostValues();
-    kr9clap::dispatchPendingMessages();
+    kr9loop::dispatchPendingMessages();
 }
 
 const void* ClapPedal::getExtension (const char* id) const
@@ -535,7 +535,7 @@ void ClapPedal::guiDestroy()
 
     unregisterTimer (editorTimer);
     editor->destroy();
-    kr9clap::dispatchPendingMessages();
+    kr9loop::dispatchPendingMessages();
 }
 
 bool ClapPedal::guiSetScale (double scale)
@@ -568,7 +568,7 @@ bool ClapPedal::guiSetParent (const clap_window_t* window)
 {
     if (! onMain() || editor == nullptr || ! editor->setParent (window))
         return false;
-    kr9clap::dispatchPendingMessages();
+    kr9loop::dispatchPendingMessages();
     return true;
 }
 
@@ -609,5 +609,5 @@ void ClapPedal::onTimer (clap_id timerId)
     if (! onMain() || parameters == nullptr || ! (timerId == idleTimer || timerId == editorTimer))
         return;
     parameters->syncHostValues();
-    kr9clap::dispatchPendingMessages();
+    kr9loop::dispatchPendingMessages();
 }
