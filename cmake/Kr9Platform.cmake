@@ -8,11 +8,11 @@
 #   KR9_BUILD_LV2       the LV2 plug-in
 #   KR9_BUILD_PACKAGE   the install rules and the Debian package
 #   KR9_BUILD_HOST_TOOLS  kr9, the snapshot tool and the hosting code under them
-# Windows builds the engine, the VST3 plug-in and the in-process tests so
-# far; kr9 and the hosting code (dlopen, poll, the POSIX file calls of its
-# output files), the app (JACK MIDI, POSIX signals), the CLAP plug-in (its
-# message loop watches X11's descriptors) and the installer wait for their
-# Windows counterparts, and LV2 plug-ins are for Linux hosts.
+# Windows builds the engine, the VST3 plug-in, kr9 (hosting the VST3) and
+# the in-process tests so far; the app (JACK MIDI, POSIX signals), the CLAP
+# plug-in (its message loop and editor are X11's), the benchmarks and the
+# installer wait for their Windows counterparts, and LV2 plug-ins are for
+# Linux hosts.
 if(WIN32)
     set(KR9_PLATFORM Windows)
     set(KR9_PEDAL_FORMATS VST3)
