@@ -1,5 +1,6 @@
 #include "ClapPedal.h"
 
+#include "ClapWindowApi.h"
 #include "MessageLoop.h"
 #include "ClapStateStreams.h"
 #include "PluginProcessor.h"
@@ -503,7 +504,7 @@ bool ClapPedal::guiPreferredApi (const char** api, bool* isFloating) const
 {
     if (! onMain() || api == nullptr || isFloating == nullptr)
         return false;
-    *api = CLAP_WINDOW_API_X11;
+    *api = kr9clap::nativeWindowApi();
     *isFloating = false;
     return true;
 }
