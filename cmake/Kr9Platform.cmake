@@ -8,10 +8,9 @@
 #   KR9_BUILD_LV2       the LV2 plug-in
 #   KR9_BUILD_PACKAGE   the install rules and the Debian package
 #   KR9_BUILD_HOST_TOOLS  kr9, the snapshot tool and the hosting code under them
-# Windows builds the engine, the VST3 plug-in, kr9 (hosting the VST3) and
-# the in-process tests so far; the app (JACK MIDI, POSIX signals), the CLAP
-# plug-in (its message loop and editor are X11's), the benchmarks and the
-# installer wait for their Windows counterparts, and LV2 plug-ins are for
+# Windows builds the engine, the VST3 and CLAP plug-ins, kr9, the in-process
+# tests and the benchmarks so far; the app (JACK MIDI, POSIX signals) and
+# the installer wait for their Windows counterparts, and LV2 plug-ins are for
 # Linux hosts.
 if(WIN32)
     set(KR9_PLATFORM Windows)

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Cross-builds the pedal for 64-bit Windows into build-win64/ with Debian's
 # MinGW-w64 toolchain and runs its tests under Wine, in a Wine prefix of the
-# build's own: the engine's unit tests against the literal model, the
-# saved-state fixtures, and the renders through the Windows VST3 build
-# (tests/CMakeLists.txt says which groups). Fails if the compiler warned
-# about any of the project's own files. Windows is built with Debian 12's
+# build's own: the engine's unit tests against the literal model, the stress
+# group, the saved-state fixtures (the processor's, and the CLAP form
+# through the project's CLAP host), and kr9.exe rendering through the
+# Windows VST3 and CLAP builds bit-exact with the literal model
+# (tests/CMakeLists.txt says which groups). The benchmarks are built too, to
+# keep them building. Fails if the compiler warned about any of the
+# project's own files. Windows is built with Debian 12's
 # JUCE 7; on a machine with only JUCE 8 (Debian 13) it says so in one line
 # and leaves Windows out.
 #   tools/win64-check.sh

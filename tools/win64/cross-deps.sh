@@ -3,8 +3,9 @@
 # for, from Debian's own source packages, as static libraries into
 # BUILD/deps/prefix (the prefix cmake/toolchains/x86_64-w64-mingw32.cmake
 # looks in): libpng and libjpeg for the framework's images, libogg,
-# libvorbis and libFLAC for kr9's audio files, googletest for the tests, and
-# a copy of CLI11 (headers only) for kr9's command line.
+# libvorbis and libFLAC for kr9's audio files, googletest for the tests,
+# Google's benchmark library for the benchmarks, and a copy of CLI11
+# (headers only) for kr9's command line.
 # zlib comes from libz-mingw-w64-dev, in the MinGW sysroot.
 #   tools/win64/cross-deps.sh BUILD
 # Each library is built once and kept (a stamp names the source version); the
@@ -118,11 +119,19 @@ googletest() {
   cmake_into_prefix googletest "$1" -Dgtest_disable_pthreads=OFF
 }
 
+# Debian's source takes its version from the project() call only when told
+# there is no git version.
+benchmark() {
+  cmake_into_prefix benchmark "$1" -DGIT_VERSION=0.0.0 -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
+    -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_INSTALL=ON
+}
+
 build_once libpng "$(source_of libpng1.6)" libpng "$(source_of libpng1.6)"
 build_once libjpeg "$(source_of libjpeg-turbo)" libjpeg "$(source_of libjpeg-turbo)"
 build_once libogg "$(source_of libogg)" libogg "$(source_of libogg)"
 build_once libvorbis "$(source_of libvorbis)" libvorbis "$(source_of libvorbis)"
 build_once libflac "$(source_of flac)" libflac "$(source_of flac)"
+build_once benchmark "$(source_of benchmark)" benchmark "$(source_of benchmark)"
 # CLI11 is headers only, but its CMake package names the folder it sits
 # beside: a copy of both in the prefix keeps the build machine's /usr/include
 # off the Windows build's include path.

@@ -41,6 +41,6 @@ kr9_win64_configure() {
   local build=$1
   shift
   bash tools/win64/cross-deps.sh "$build" || return 1
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKR9_BUILD_TESTS=ON -DKR9_BUILD_BENCHMARKS=OFF \
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKR9_BUILD_TESTS=ON -DKR9_BUILD_BENCHMARKS=ON \
     --toolchain "$PWD/cmake/toolchains/x86_64-w64-mingw32.cmake" -DJUCE_DIR="$(kr9_win64_juce_dir)" "$@" >/dev/null
 }
