@@ -18,6 +18,7 @@ package=1
 [ "${1:-}" = --no-package ] && package=0
 bash tools/install-deps.sh --arm64
 . tools/arm64/cross-setup.sh
+. tools/cross/checked-build.sh
 kr9_arm64_require
 kr9_arm64_binfmt
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
@@ -28,19 +29,7 @@ kr9_arm64_configure "$build"
 # Everything the arm64 build has: the formats, the app, the tools, the tests'
 # programs, and the benchmarks (built to keep them building; emulated runs
 # are no timings).
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
-if ! cmake --build "$build" >"$log" 2>&1; then
-  tail -n 40 "$log"
-  echo "arm64: the cross build failed"
-  exit 1
-fi
-own_warnings=$(grep -E '^('"$PWD"'/|(\.\./)*)(Source|tools|tests|benchmarks)/[^:]+:[0-9]+:[0-9]+: warning:' "$log" | sort -u || true)
-if [ -n "$own_warnings" ]; then
-  echo "$own_warnings"
-  echo "arm64: the compiler warned about the project's own files"
-  exit 1
-fi
+kr9_checked_build arm64 "$build" || exit 1
 built=$(date +%s)
 echo "arm64 cross build: $((built - start)) s"
 

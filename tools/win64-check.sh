@@ -14,6 +14,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/win64/cross-setup.sh
+. tools/cross/checked-build.sh
 if [ "$(dpkg --print-architecture)" != amd64 ]; then
   echo "win64: the Windows cross build runs on amd64 machines; this one is $(dpkg --print-architecture)"
   exit 1
@@ -28,19 +29,7 @@ kr9_win64_configure "$build"
 configured=$(date +%s)
 echo "win64 libraries from Debian's sources and configure: $((configured - start)) s"
 
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
-if ! cmake --build "$build" >"$log" 2>&1; then
-  tail -n 40 "$log"
-  echo "win64: the cross build failed"
-  exit 1
-fi
-own_warnings=$(grep -E '^('"$PWD"'/|(\.\./)*)(Source|tools|tests|benchmarks)/[^:]+:[0-9]+:[0-9]+: warning:' "$log" | sort -u || true)
-if [ -n "$own_warnings" ]; then
-  echo "$own_warnings"
-  echo "win64: the compiler warned about the project's own files"
-  exit 1
-fi
+kr9_checked_build win64 "$build" || exit 1
 built=$(date +%s)
 echo "win64 cross build: $((built - configured)) s"
 

@@ -3,6 +3,7 @@
 // and the smoothing coefficient (from the engine's own exponential), so that
 // no C library decides them.
 #include "Kr9Channel.h"
+#include "FloatBits.h"
 #include "Kr9Exponential.h"
 #include "SystemMathLibrary.h"
 
@@ -16,20 +17,6 @@
 
 namespace
 {
-std::uint32_t bitsOf (float v)
-{
-    std::uint32_t b;
-    std::memcpy (&b, &v, sizeof b);
-    return b;
-}
-
-float fromBits (std::uint32_t b)
-{
-    float v;
-    std::memcpy (&v, &b, sizeof v);
-    return v;
-}
-
 float coefficientFor (float rate) { return 1.0f - kr9math::exp (-1.0f / (rate * 0.01f)); }
 
 // The lengths as the engine computed them with the C library's round, where

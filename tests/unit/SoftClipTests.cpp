@@ -1,6 +1,7 @@
 // Each kernel's vector clipper against the scalar one, over every float that
 // can tell them apart.
 #include "ClassicTanh.h"
+#include "FloatBits.h"
 #include "SystemMathLibrary.h"
 #include "Kr9Channel.h"
 #include "Kr9ExactlyEqual.h"
@@ -20,20 +21,6 @@
 
 namespace
 {
-std::uint32_t bitsOf (float v)
-{
-    std::uint32_t b;
-    std::memcpy (&b, &v, sizeof b);
-    return b;
-}
-
-float fromBits (std::uint32_t b)
-{
-    float v;
-    std::memcpy (&v, &b, sizeof v);
-    return v;
-}
-
 struct VectorClipper
 {
     const char* name;

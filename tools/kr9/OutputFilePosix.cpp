@@ -1,6 +1,7 @@
 #include "OutputFile.h"
 
 #include "Failing.h"
+#include "OutputFileParts.h"
 
 #include <cerrno>
 #include <csignal>
@@ -11,13 +12,12 @@
 
 namespace kr9cli
 {
+using outputfile::DescriptorStream;
+using outputfile::lastError;
+using outputfile::temporaryBeside;
+
 namespace
 {
-juce::String lastError()
-{
-    return std::strerror (errno);
-}
-
 // The hidden temporary file of the moment, for the signal handler: a fixed
 // buffer, since a handler may only unlink, not allocate.
 char pendingTemporary[4096] {};
@@ -49,11 +49,6 @@ void stopWatching()
     pendingTemporary[0] = 0;
 }
 
-juce::String temporaryBeside (const juce::File& target)
-{
-    return target.getParentDirectory().getNonexistentChildFile ("." + target.getFileName() + ".kr9-partial", ".tmp", false).getFullPathName();
-}
-
 // Gives the unnamed file behind `descriptor` the name `path`; false (errno
 // set) when it cannot.
 bool linkUnnamed (int descriptor, const juce::String& path)
@@ -82,55 +77,23 @@ void syncFolder (const juce::File& folder)
     }
 }
 
-// Writes straight to the descriptor: the framework's writers do their own
-// buffering, and seek back to finish their headers.
-class DescriptorStream : public juce::OutputStream
-{
-public:
-    explicit DescriptorStream (int fileDescriptor) : descriptor (fileDescriptor) {}
-
-    void flush() override {}
-
-    juce::int64 getPosition() override { return position; }
-
-    bool setPosition (juce::int64 newPosition) override
-    {
-        if (::lseek (descriptor, (off_t) newPosition, SEEK_SET) < 0)
-            return false;
-
-        position = newPosition;
-        return true;
-    }
-
-    bool write (const void* data, size_t numBytes) override
-    {
-        auto* bytes = static_cast<const char*> (data);
-
-        while (numBytes > 0)
-        {
-            const auto written = ::write (descriptor, bytes, numBytes);
-
-            if (written < 0)
-            {
-                if (errno == EINTR)
-                    continue;
-
-                return false;
-            }
-
-            bytes += written;
-            numBytes -= (size_t) written;
-            position += written;
-        }
-
-        return true;
-    }
-
-private:
-    int descriptor;
-    juce::int64 position = 0;
-};
 } // namespace
+
+bool outputfile::seekDescriptor (int descriptor, juce::int64 position)
+{
+    return ::lseek (descriptor, (off_t) position, SEEK_SET) >= 0;
+}
+
+juce::int64 outputfile::writeDescriptor (int descriptor, const char* bytes, size_t count)
+{
+    for (;;)
+    {
+        const auto written = ::write (descriptor, bytes, count);
+
+        if (written >= 0 || errno != EINTR)
+            return written;
+    }
+}
 
 OutputFile::OutputFile (const juce::File& targetFile) : target (targetFile)
 {
@@ -206,10 +169,6 @@ void checkFreeSpace (const juce::File& target, juce::int64 bytes)
     if (::statvfs (target.getParentDirectory().getFullPathName().toRawUTF8(), &space) != 0)
         return; // nothing to go by; a failing write still reports itself
 
-    const auto available = (juce::int64) space.f_bavail * (juce::int64) space.f_frsize;
-
-    if (bytes > available)
-        fail ("not enough free space for " + shown (target) + ": it needs " + juce::File::descriptionOfSizeInBytes (bytes) + ", its file system has "
-              + juce::File::descriptionOfSizeInBytes (available) + " free");
+    outputfile::requireFreeSpace (target, bytes, (juce::int64) space.f_bavail * (juce::int64) space.f_frsize);
 }
 } // namespace kr9cli

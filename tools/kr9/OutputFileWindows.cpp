@@ -1,6 +1,7 @@
 #include "OutputFile.h"
 
 #include "Failing.h"
+#include "OutputFileParts.h"
 
 #include <windows.h>
 
@@ -12,13 +13,12 @@
 
 namespace kr9cli
 {
+using outputfile::DescriptorStream;
+using outputfile::lastError;
+using outputfile::temporaryBeside;
+
 namespace
 {
-juce::String lastError()
-{
-    return std::strerror (errno);
-}
-
 juce::String lastSystemError()
 {
     return "Windows error " + juce::String ((int) ::GetLastError());
@@ -54,57 +54,18 @@ void stopWatching()
     pendingTemporary[0] = 0;
 }
 
-juce::String temporaryBeside (const juce::File& target)
+} // namespace
+
+bool outputfile::seekDescriptor (int descriptor, juce::int64 position)
 {
-    return target.getParentDirectory().getNonexistentChildFile ("." + target.getFileName() + ".kr9-partial", ".tmp", false).getFullPathName();
+    return ::_lseeki64 (descriptor, position, SEEK_SET) >= 0;
 }
 
-// Writes straight to the descriptor: the framework's writers do their own
-// buffering, and seek back to finish their headers.
-class DescriptorStream : public juce::OutputStream
+juce::int64 outputfile::writeDescriptor (int descriptor, const char* bytes, size_t count)
 {
-public:
-    explicit DescriptorStream (int fileDescriptor) : descriptor (fileDescriptor) {}
-
-    void flush() override {}
-
-    juce::int64 getPosition() override { return position; }
-
-    bool setPosition (juce::int64 newPosition) override
-    {
-        if (::_lseeki64 (descriptor, newPosition, SEEK_SET) < 0)
-            return false;
-
-        position = newPosition;
-        return true;
-    }
-
-    bool write (const void* data, size_t numBytes) override
-    {
-        auto* bytes = static_cast<const char*> (data);
-
-        while (numBytes > 0)
-        {
-            // The C runtime writes at most INT_MAX bytes at a time.
-            const auto chunk = (unsigned int) juce::jmin<size_t> (numBytes, 1u << 30);
-            const int written = ::_write (descriptor, bytes, chunk);
-
-            if (written < 0)
-                return false;
-
-            bytes += written;
-            numBytes -= (size_t) written;
-            position += written;
-        }
-
-        return true;
-    }
-
-private:
-    int descriptor;
-    juce::int64 position = 0;
-};
-} // namespace
+    // The C runtime writes at most INT_MAX bytes at a time.
+    return ::_write (descriptor, bytes, (unsigned int) juce::jmin<size_t> (count, 1u << 30));
+}
 
 // Windows has no unnamed files: the data goes to a hidden temporary file
 // beside the target, which commit() flushes to the disk and moves over the
@@ -166,10 +127,6 @@ void checkFreeSpace (const juce::File& target, juce::int64 bytes)
     if (! ::GetDiskFreeSpaceExW (target.getParentDirectory().getFullPathName().toWideCharPointer(), &availableToCaller, nullptr, nullptr))
         return; // nothing to go by; a failing write still reports itself
 
-    const auto available = (juce::int64) availableToCaller.QuadPart;
-
-    if (bytes > available)
-        fail ("not enough free space for " + shown (target) + ": it needs " + juce::File::descriptionOfSizeInBytes (bytes) + ", its file system has "
-              + juce::File::descriptionOfSizeInBytes (available) + " free");
+    outputfile::requireFreeSpace (target, bytes, (juce::int64) availableToCaller.QuadPart);
 }
 } // namespace kr9cli
