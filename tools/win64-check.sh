@@ -19,6 +19,9 @@ if [ "$(dpkg --print-architecture)" != amd64 ]; then
   echo "win64: the Windows cross build runs on amd64 machines; this one is $(dpkg --print-architecture)"
   exit 1
 fi
+# The framework first: which one the machine has decides whether Windows is
+# built at all.
+bash tools/install-deps.sh
 kr9_win64_framework || exit 0
 bash tools/install-deps.sh --win64
 kr9_win64_require
