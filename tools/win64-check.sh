@@ -37,4 +37,12 @@ built=$(date +%s)
 echo "win64 cross build: $((built - configured)) s"
 
 ctest --test-dir "$build" --output-on-failure --timeout 900 -j 4
-echo "win64 tests under Wine: $(($(date +%s) - built)) s"
+tested=$(date +%s)
+echo "win64 tests under Wine: $((tested - built)) s"
+
+# kr9.exe's renders through the Windows VST3 and CLAP builds against the
+# literal model as this machine's Linux build computes it.
+bash tools/build.sh --target kr9_literal_render_check >/dev/null
+bash tests/formats/check-renders.sh "$build/wine/run" "$build/tools/kr9/kr9.exe" "" build/tests/kr9_literal_render_check \
+  "$build/KR9Reverb_artefacts/Release/VST3/KR-9 Reverb.vst3" "$build/KR9Reverb_artefacts/Release/CLAP/KR-9 Reverb.clap"
+echo "win64 renders against the Linux build's literal model: $(($(date +%s) - tested)) s"
