@@ -2,6 +2,7 @@
 
 #include "ClapPluginInstance.h"
 #include "Lv2Bundle.h"
+#include "PluginFolders.h"
 #include "Vst3BundleFile.h"
 
 #include <optional>
@@ -140,22 +141,10 @@ std::unique_ptr<LoadedPlugin> loadClap (const juce::File& file, double sampleRat
 
 const juce::String pedalName ("KR-9 Reverb");
 
-juce::File home() { return juce::File::getSpecialLocation (juce::File::userHomeDirectory); }
-
-// Folders from a search-path variable, in order, with a leading ~ expanded.
-juce::StringArray foldersFrom (const juce::String& variable)
-{
-    juce::StringArray folders;
-    for (auto folder : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable (variable, {}), ":", ""))
-        if (folder.isNotEmpty())
-            folders.add (folder.startsWithChar ('~') ? home().getFullPathName() + folder.substring (1) : folder);
-    return folders;
-}
-
 juce::Array<juce::File> vst3Candidates()
 {
     juce::Array<juce::File> candidates;
-    for (const auto& folder : { home().getChildFile (".vst3"), juce::File ("/usr/local/lib/vst3"), juce::File ("/usr/lib/vst3") })
+    for (const auto& folder : folders::vst3())
         candidates.add (folder.getChildFile (pedalName + ".vst3"));
     return candidates;
 }
@@ -164,11 +153,7 @@ juce::Array<juce::File> vst3Candidates()
 juce::Array<juce::File> clapCandidates()
 {
     juce::Array<juce::File> candidates;
-    auto folders = foldersFrom ("CLAP_PATH");
-    folders.add (home().getChildFile (".clap").getFullPathName());
-    folders.add ("/usr/lib/clap");
-    folders.removeDuplicates (false);
-    for (const auto& folder : folders)
+    for (const auto& folder : folders::clap())
         candidates.addIfNotAlreadyThere (juce::File (folder).getChildFile (pedalName + ".clap"));
     return candidates;
 }
@@ -189,8 +174,7 @@ void addVst3Copies (std::vector<InstalledCopy>& copies)
         if (candidate.exists())
             copies.push_back ({ "VST3", candidate, vst3Version (candidate) });
 
-    // The format's own order for hosts puts /usr/lib before /usr/local/lib.
-    for (const auto& folder : { home().getChildFile (".vst3"), juce::File ("/usr/lib/vst3"), juce::File ("/usr/local/lib/vst3") })
+    for (const auto& folder : folders::vst3HostOrder())
         for (auto i = first; i < copies.size(); ++i)
             if (copies[i].bundle == folder.getChildFile (pedalName + ".vst3"))
             {
@@ -199,20 +183,12 @@ void addVst3Copies (std::vector<InstalledCopy>& copies)
             }
 }
 
-juce::StringArray lv2Folders()
-{
-    if (juce::SystemStats::getEnvironmentVariable ("LV2_PATH", {}).isNotEmpty())
-        return foldersFrom ("LV2_PATH");
-
-    return { home().getChildFile (".lv2").getFullPathName(), "/usr/local/lib/lv2", "/usr/lib/lv2" };
-}
-
 void addLv2Copies (std::vector<InstalledCopy>& copies)
 {
     const auto first = copies.size();
     std::vector<Lv2BundleVersion> versions;
 
-    for (const auto& folder : lv2Folders())
+    for (const auto& folder : folders::lv2())
     {
         const auto candidate = juce::File (folder).getChildFile (pedalName + ".lv2");
 
