@@ -17,7 +17,7 @@ Kr9Editor::Kr9Editor (Kr9Processor& p)
     {
         knob->setLookAndFeel (&pedalLookAndFeel);
         knob->setHostParameter (processorRef.parameters.getParameter (id));
-        knob->onPlayerMove = [this, knob = knob] { readout.show (knob->valueText(), knob->getBounds()); };
+        knob->onPlayerMove = [this, moved = knob] { readout.show (moved->valueText(), moved->getBounds()); };
         knob->onPlayerRelease = [this] { readout.hideSoon(); };
         addAndMakeVisible (*knob);
     }

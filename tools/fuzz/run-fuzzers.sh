@@ -53,6 +53,13 @@ CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDeb
 "${lock[@]}" cmake --build "$dir" --target "${binaries[@]}"
 echo "fuzzer build: $(($(date +%s) - start)) s"
 
+# The leak suppressions name functions, which only a symbolized stack shows.
+symbolizer=$(command -v llvm-symbolizer || true)
+if [ -z "$symbolizer" ]; then
+    echo "run-fuzzers: no llvm-symbolizer, which the leak suppressions need: apt-get install llvm (or bash tools/install-deps.sh)" >&2
+    exit 1
+fi
+export ASAN_SYMBOLIZER_PATH="$symbolizer"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 export LSAN_OPTIONS="suppressions=$PWD/tools/fuzz/lsan-suppressions.txt:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
