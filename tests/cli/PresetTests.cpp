@@ -5,6 +5,8 @@
 
 #include "CliFixture.h"
 
+#include "../common/CaseName.h"
+
 #include "FactoryPresets.h"
 #include "VstPresetFile.h"
 
@@ -73,7 +75,7 @@ TEST_P (EachFactoryPreset, RendersItsValuesByNameKeyAndFile)
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, EachFactoryPreset, ::testing::ValuesIn (kr9::factoryPresets),
-                          [] (const auto& entry) { return juce::String (entry.param.key).replaceCharacter ('-', '_').toStdString(); });
+                          [] (const auto& entry) { return kr9test::caseName (entry.param.key); });
 
 TEST_F (PresetRender, KnobOptionsWinOverThePreset)
 {

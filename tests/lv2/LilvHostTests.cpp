@@ -3,6 +3,7 @@
 // state saved and restored as a host stores it in a session, 1.0.0 sessions
 // included.
 
+#include "../common/CaseName.h"
 #include "../common/ControlValues.h"
 #include "../common/StereoSignals.h"
 #include "../fixtures/StateFixtures.h"
@@ -497,4 +498,4 @@ TEST_P (LilvFactoryPreset, IsListedWithItsLabelAndAppliesItsValuesAndSound)
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, LilvFactoryPreset, ::testing::ValuesIn (presetCases()),
-    [] (const auto& entry) { return juce::String (entry.param.preset.key).replaceCharacter ('-', '_').toStdString() + (entry.param.mono ? "_mono" : "_stereo"); });
+    [] (const auto& entry) { return kr9test::caseName (std::string (entry.param.preset.key) + (entry.param.mono ? " mono" : " stereo")); });

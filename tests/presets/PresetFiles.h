@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../common/CaseName.h"
 #include "FactoryPresets.h"
 
 #include <juce_core/juce_core.h>
@@ -30,5 +31,5 @@ inline void PrintTo (const FactoryPreset& preset, std::ostream* out) { *out << p
 
 inline std::string presetCaseName (const ::testing::TestParamInfo<kr9::FactoryPreset>& info)
 {
-    return juce::String (info.param.key).replaceCharacter ('-', '_').toStdString();
+    return kr9test::caseName (info.param.key);
 }
