@@ -3,6 +3,7 @@
 // built plug-in: the table's values and its sound, bit for bit.
 
 #include "../common/ControlValues.h"
+#include "../common/BlockRender.h"
 #include "../common/StereoSignals.h"
 #include "../lv2/Lv2HostedFixture.h"
 #include "PresetFiles.h"
@@ -28,18 +29,6 @@ bool loadPresetFile (juce::AudioPluginInstance& plugin, const juce::MemoryBlock&
     return visitor.loaded;
 }
 
-Stereo renderThroughHost (juce::AudioPluginInstance& plugin, Stereo signal)
-{
-    const int total = (int) signal[0].size();
-    juce::MidiBuffer midi;
-    for (int start = 0; start < total; start += blockSize)
-    {
-        float* channels[] { signal[0].data() + start, signal[1].data() + start };
-        juce::AudioBuffer<float> block (channels, 2, juce::jmin (blockSize, total - start));
-        plugin.processBlock (block, midi);
-    }
-    return signal;
-}
 
 juce::MemoryBlock fileData (const juce::File& file)
 {
@@ -66,7 +55,7 @@ TEST_P (HostedFactoryPreset, LoadsToItsValuesAndSound)
         EXPECT_EQ (kr9lv2test::valueOf (plugin, pedalIds[i]), values[i]) << pedalIds[i];
 
     const auto input = stereoImpulse ((int) sampleRate);
-    EXPECT_EQ (firstDifference (renderThroughHost (plugin, input), literalRender (input, sampleRate, expected)), "");
+    EXPECT_EQ (firstDifference (renderInBlocks (plugin, input, blockSize), literalRender (input, sampleRate, expected)), "");
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, HostedFactoryPreset, ::testing::ValuesIn (kr9::factoryPresets), presetCaseName);
