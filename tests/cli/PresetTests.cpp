@@ -10,6 +10,8 @@
 #include "FactoryPresets.h"
 #include "VstPresetFile.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 namespace kr9clitest
 {
 namespace
@@ -99,6 +101,21 @@ TEST_F (PresetRender, AppliesThroughLv2AndClap)
 TEST_F (PresetRender, ReadsAHostsSavedPreset)
 {
     expectRendered (render ({ "--preset", std::string (KR9_STATE_FIXTURES) + "/long-dark.vstpreset" }), { 0.93f, 0.12f, 0.8f, false });
+}
+
+// Values out of range or off the steps are clamped and snapped, as the
+// plug-in takes them in every format.
+TEST_F (PresetRender, ClampsAndSnapsAFilesValues)
+{
+    juce::MemoryBlock state;
+    const auto document = juce::parseXML ("<PARAMS><PARAM id=\"decay\" value=\"1.7\"/><PARAM id=\"tone\" value=\"-3\"/>"
+                                          "<PARAM id=\"level\" value=\"0.12345\"/></PARAMS>");
+    juce::AudioProcessor::copyXmlToBinary (*document, state);
+    const auto* bytes = static_cast<const unsigned char*> (state.getData());
+    const auto preset = kr9::writeVstPreset ({ bytes, bytes + state.getSize() }, "Too Far");
+    ASSERT_TRUE (file ("far.vstpreset").replaceWithData (preset.data(), preset.size()));
+
+    expectRendered (render ({ "--preset", path ("far.vstpreset") }), { 1.0f, 0.0f, onPluginGrid (0.12345f), false });
 }
 
 struct Refusal
