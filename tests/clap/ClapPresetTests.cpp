@@ -14,6 +14,7 @@
 #include <ClapPresetCrawl.h>
 
 #include <algorithm>
+#include <thread>
 
 using namespace kr9claptest;
 using kr9test::firstDifference;
@@ -130,4 +131,19 @@ TEST (ClapFactoryPreset, AnotherLocationOrKeyIsRefusedWithTheHostToldAndNothingC
         EXPECT_EQ (valueOf (*plugin, levelId), 0.5f);
         EXPECT_EQ (plugin->brokenRules(), std::vector<std::string>());
     }
+}
+
+// The extension is for the main thread: a call from another is refused
+// without a word to the host, which may be told only on its main thread.
+TEST (ClapFactoryPreset, ALoadOffTheMainThreadIsRefused)
+{
+    auto plugin = createPedal();
+    ASSERT_NE (plugin, nullptr);
+    bool loaded = true;
+    std::thread other ([&] { loaded = plugin->loadPreset (KR9_CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "long-hall"); });
+    other.join();
+    EXPECT_FALSE (loaded);
+    EXPECT_TRUE (plugin->presetLoadReports().empty());
+    EXPECT_EQ (valueOf (*plugin, decayId), 0.5f);
+    EXPECT_EQ (plugin->brokenRules(), std::vector<std::string>());
 }
