@@ -2,6 +2,7 @@
 
 #include "ClapMessageLoop.h"
 #include "ClapStateStreams.h"
+#include "FactoryPresetState.h"
 #include "PluginProcessor.h"
 #include "StateStore.h"
 
@@ -110,6 +111,9 @@ bool ClapPedal::init()
 
     hostParams = static_cast<const clap_host_params_t*> (host.get_extension (&host, CLAP_EXT_PARAMS));
     hostTimers = static_cast<const clap_host_timer_support_t*> (host.get_extension (&host, CLAP_EXT_TIMER_SUPPORT));
+    hostPresetLoad = static_cast<const kr9_clap_host_preset_load_t*> (host.get_extension (&host, KR9_CLAP_EXT_PRESET_LOAD));
+    if (hostPresetLoad == nullptr)
+        hostPresetLoad = static_cast<const kr9_clap_host_preset_load_t*> (host.get_extension (&host, KR9_CLAP_EXT_PRESET_LOAD_COMPAT));
 
     framework = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     kr9clap::adoptMessageThread();
@@ -387,17 +391,49 @@ bool ClapPedal::loadState (const clap_istream_t* stream)
     if (! kr9clap::readWhole (*stream, bytes, largestState))
         return false;
 
+    return restoreState (bytes.getData(), (int) bytes.getSize());
+}
+
+bool ClapPedal::restoreState (const void* data, int size)
+{
     // Values the host set before the load are settled first, so the load
     // has the last word.
     parameters->syncHostValues();
     bool restored = false;
     {
         ClapParameterBridge::ScopedQuietChanges quiet (*parameters);
-        restored = kr9::restoreState (processor->parameters, bytes.getData(), (int) bytes.getSize());
+        restored = kr9::restoreState (processor->parameters, data, size);
     }
     if (restored && hostParams != nullptr && hostParams->rescan != nullptr)
         hostParams->rescan (&host, CLAP_PARAM_RESCAN_VALUES);
     return restored;
+}
+
+bool ClapPedal::loadPreset (uint32_t locationKind, const char* location, const char* loadKey)
+{
+    if (! onMain() || processor == nullptr)
+        return false;
+
+    const kr9::FactoryPreset* found = nullptr;
+    if (locationKind == KR9_CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN && location == nullptr && loadKey != nullptr)
+        for (const auto& preset : kr9::factoryPresets)
+            if (std::strcmp (preset.key, loadKey) == 0)
+                found = &preset;
+
+    if (found == nullptr)
+    {
+        if (hostPresetLoad != nullptr && hostPresetLoad->on_error != nullptr)
+            hostPresetLoad->on_error (&host, locationKind, location, loadKey, 0,
+                                      "the KR-9 Reverb has no factory preset of this location and key");
+        return false;
+    }
+
+    const auto state = kr9::factoryPresetState (*found);
+    if (! restoreState (state.getData(), (int) state.getSize()))
+        return false;
+    if (hostPresetLoad != nullptr && hostPresetLoad->loaded != nullptr)
+        hostPresetLoad->loaded (&host, locationKind, location, loadKey);
+    return true;
 }
 
 uint32_t ClapPedal::audioPortCount (bool) const

@@ -55,6 +55,10 @@ public:
     bool saveState (const clap_ostream_t* stream);
     bool loadState (const clap_istream_t* stream);
 
+    // A factory preset, by the location and key its discovery gave
+    // (clap.preset-load); tells the host it loaded, or why not.
+    bool loadPreset (uint32_t locationKind, const char* location, const char* loadKey);
+
     // Audio ports, their configurations, latency and tail.
     uint32_t audioPortCount (bool isInput) const;
     bool audioPortInfo (uint32_t index, bool isInput, clap_audio_port_info_t& info) const;
@@ -88,6 +92,8 @@ private:
     bool onAudio() const { return threads != nullptr && threads->onAudioThread(); }
     void runSlice (float* const* channels, int numChannels, uint32_t start, uint32_t length);
     void askHostForFlush();
+    // The processor's own state path, as a saved state or a preset comes in.
+    bool restoreState (const void* data, int size);
     void askForMainThreadCallback();
     // Registers the message timer and the framework's descriptors with the
     // host, once; undone by destroy.
@@ -97,6 +103,7 @@ private:
     const clap_host_t& host;
     const clap_host_params_t* hostParams = nullptr;
     const clap_host_timer_support_t* hostTimers = nullptr;
+    const kr9_clap_host_preset_load_t* hostPresetLoad = nullptr;
 
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> framework;
     std::unique_ptr<ClapThreadRules> threads;

@@ -5,7 +5,7 @@
 #   KR9_FUZZ_SECONDS=900 bash tools/fuzz/run-fuzzers.sh audio   one target, fifteen minutes
 # Targets: audio (kr9's audio file readers), state (the state store),
 # lv2-state (the LV2 plug-in's state interface), clap-state (the CLAP
-# plug-in's state extension). Exits non-zero when a target finds a fault,
+# plug-in's state extension), preset (the VST3 preset file's reader). Exits non-zero when a target finds a fault,
 # after printing the sanitizer's report and where the input that found it was
 # left; it replays with build-fuzz/tools/fuzz/<binary> <input>.
 set -euo pipefail
@@ -20,10 +20,11 @@ target_line() {
         state) echo "kr9_state_fuzzer 4096 tools/fuzz/state.dict tools/fuzz/seeds/state" ;;
         lv2-state) echo "kr9_lv2_state_fuzzer 8192 - tools/fuzz/seeds/lv2-state" ;;
         clap-state) echo "kr9_clap_state_fuzzer 4096 tools/fuzz/state.dict tools/fuzz/seeds/clap-state" ;;
+        preset) echo "kr9_preset_file_fuzzer 4096 tools/fuzz/preset.dict tools/fuzz/seeds/preset" ;;
         *) return 1 ;;
     esac
 }
-all_targets=(audio state lv2-state clap-state)
+all_targets=(audio state lv2-state clap-state preset)
 
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")

@@ -58,6 +58,15 @@ struct HostRequests
     std::atomic<int> restarts { 0 }, processes { 0 }, callbacks { 0 }, flushes { 0 }, tailChanges { 0 };
 };
 
+// What the plug-in told the host after a preset load (clap_host_preset_load).
+struct PresetLoadReport
+{
+    bool loaded = false; // loaded(), else on_error()
+    uint32_t locationKind = 0;
+    bool hasLocation = false, hasLoadKey = false;
+    std::string location, loadKey, message;
+};
+
 struct HostOptions
 {
     bool offerPosixFdSupport = true;
@@ -129,6 +138,11 @@ public:
     std::vector<clap_audio_port_info_t> audioPorts (bool input) const;
     std::vector<kr9_clap_audio_ports_config_t> audioPortsConfigs() const;
     bool selectAudioPortsConfig (clap_id configId);
+
+    // Preset loading (clap.preset-load), on the main thread: false when
+    // absent or refused. What the plug-in reports back is kept in order.
+    bool loadPreset (uint32_t locationKind, const char* location, const char* loadKey);
+    std::vector<PresetLoadReport> presetLoadReports() const;
 
     uint32_t latency() const;
     std::optional<uint32_t> tail() const; // nothing without clap.tail
@@ -203,6 +217,7 @@ private:
     const kr9_clap_plugin_tail_t* tailExt = nullptr;
     const clap_plugin_timer_support_t* timerExt = nullptr;
     const kr9_clap_plugin_posix_fd_support_t* fdExt = nullptr;
+    const kr9_clap_plugin_preset_load_t* presetLoadExt = nullptr;
 
     std::atomic<Phase> phase { Phase::creating };
     std::atomic<bool> active { false }, processing { false };
@@ -219,6 +234,7 @@ private:
     clap_id nextTimerId = 1;
     std::vector<WatchedFd> fds;
     std::vector<LogLine> log;
+    std::vector<PresetLoadReport> presetReports;
     mutable std::mutex rulesMutex;
     std::vector<std::string> rulesBroken;
 };
