@@ -112,7 +112,7 @@ Section "Install"
     File "${STAGE}\Common Files\CLAP\${PRODUCT}.clap"
 
     SetOutPath "${PRESET_DIR}"
-    File /nonfatal "${STAGE}\VST3 Presets\${PUBLISHER}\${PRODUCT}\*.vstpreset"
+    File "${STAGE}\VST3 Presets\${PUBLISHER}\${PRODUCT}\*.vstpreset"
 
     ; Named one by one, as the uninstaller deletes them: the folder may be
     ; one the player chose, so it is never removed with what else it holds.

@@ -75,7 +75,11 @@ install "$installer"
 # Run again over itself: the same install, one entry.
 install "$installer"
 presets=("$drive/ProgramData/VST3 Presets/Quelmar Pedals/$product"/*.vstpreset)
-[ -e "${presets[0]}" ] && echo "factory presets installed: ${#presets[@]}"
+if [ -e "${presets[0]}" ]; then
+    echo "factory presets installed: ${#presets[@]}"
+else
+    fail "no factory presets in C:/ProgramData/VST3 Presets/Quelmar Pedals/$product"
+fi
 
 if [ $# -gt 0 ]; then
     "$@" || fail "the render through the installed copies failed"

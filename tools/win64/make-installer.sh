@@ -34,9 +34,7 @@ cp -r "$artefacts/VST3/$product.vst3" "$vst3/"
 cp "$artefacts/CLAP/$product.clap" "$clap/"
 cp "$artefacts/Standalone/$product.exe" "$app/"
 cp "$build/tools/kr9/kr9.exe" "$app/"
-if [ -d "$build/presets/vst3" ]; then
-    cp "$build/presets/vst3/"*.vstpreset "$presets/"
-fi
+cp "$build/vst3-presets/Quelmar Pedals/$product/"*.vstpreset "$presets/"
 
 # Text files with Windows line ends, for Windows' own reader.
 crlf() { sed 's/$/\r/'; }
