@@ -2,6 +2,7 @@
 
 #include "ClapMessageLoop.h"
 #include "ClapStateStreams.h"
+#include "Kr9ExactlyEqual.h"
 #include "PluginProcessor.h"
 #include "StateStore.h"
 
@@ -17,6 +18,7 @@ namespace
 {
 // The parameter hosts show as their own bypass button.
 const juce::String footswitchId = "bypass";
+const juce::String decayId = "decay";
 
 // How often the framework's messages (the editor's repaints, its timers) are
 // dispatched while the editor is open, and otherwise (the framework's own
@@ -112,6 +114,7 @@ bool ClapPedal::init()
 
     hostParams = static_cast<const clap_host_params_t*> (host.get_extension (&host, CLAP_EXT_PARAMS));
     hostTimers = static_cast<const clap_host_timer_support_t*> (host.get_extension (&host, CLAP_EXT_TIMER_SUPPORT));
+    hostTail = static_cast<const kr9_clap_host_tail_t*> (host.get_extension (&host, KR9_CLAP_EXT_TAIL));
 
     framework = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     kr9clap::adoptMessageThread();
@@ -121,6 +124,7 @@ bool ClapPedal::init()
         return false;
 
     footswitch = processor->parameters.getRawParameterValue (footswitchId);
+    decay = processor->parameters.getRawParameterValue (decayId);
     parameters = std::make_unique<ClapParameterBridge> (processor->parameters, footswitchId);
     parameters->onEditorEventQueued = [this] { askHostForFlush(); };
     editor = std::make_unique<ClapEditorHost> (*processor);
@@ -176,6 +180,10 @@ bool ClapPedal::activate (double rate, uint32_t, uint32_t maxFrames)
     sampleRate = rate;
     processor->setRateAndBufferSizeDetails (rate, (int) maxFrames);
     processor->prepareToPlay (rate, (int) maxFrames);
+    // A host asks for the tail after activating: changes are told from here.
+    tailDecay = decay->load();
+    tailBypassed = footswitch->load() > 0.5f;
+    toldTail = currentTail();
     active = true;
     return true;
 }
@@ -283,6 +291,7 @@ clap_process_status ClapPedal::process (const clap_process_t& block)
         parameters->sendEditorEvents (*block.out_events, 0);
     if (parameters->hostValuesPending())
         askForMainThreadCallback();
+    tellHostIfTailChanged();
 
     if (output != nullptr && output->data32 != nullptr)
         output->constant_mask = silentChannels (*output, count, frames, inputSilent);
@@ -359,8 +368,12 @@ void ClapPedal::flush (const clap_input_events_t* in, const clap_output_events_t
 
     if (! active)
         parameters->syncHostValues();
-    else if (parameters->hostValuesPending())
-        askForMainThreadCallback();
+    else
+    {
+        if (parameters->hostValuesPending())
+            askForMainThreadCallback();
+        tellHostIfTailChanged();
+    }
 }
 
 void ClapPedal::askHostForFlush()
@@ -489,9 +502,35 @@ uint32_t ClapPedal::tail() const
 {
     if (processor == nullptr || ! (onMain() || onAudio()))
         return 0;
+    return currentTail();
+}
+
+uint32_t ClapPedal::currentTail() const
+{
+    if (footswitch->load() > 0.5f)
+        return 0;
     const auto samples = std::round (processor->getTailLengthSeconds() * sampleRate);
     return samples >= (double) std::numeric_limits<int32_t>::max() ? (uint32_t) std::numeric_limits<int32_t>::max()
                                                                    : (uint32_t) std::max (0.0, samples);
+}
+
+void ClapPedal::tellHostIfTailChanged() noexcept
+{
+    // Worked out again only when what it depends on has moved, so a block
+    // with no change costs two loads.
+    const float decayNow = decay->load();
+    const bool bypassedNow = footswitch->load() > 0.5f;
+    if (kr9ExactlyEqual (decayNow, tailDecay) && bypassedNow == tailBypassed)
+        return;
+    tailDecay = decayNow;
+    tailBypassed = bypassedNow;
+
+    const auto tailNow = currentTail();
+    if (tailNow == toldTail)
+        return;
+    toldTail = tailNow;
+    if (hostTail != nullptr && hostTail->changed != nullptr)
+        hostTail->changed (&host);
 }
 
 bool ClapPedal::guiSupports (const char* api, bool isFloating) const
