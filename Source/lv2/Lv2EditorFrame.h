@@ -25,8 +25,9 @@ public:
     // Takes scales from a quarter to eight; false for anything else.
     bool setScale (double scale);
 
-    int width() const { return frame.getWidth(); }
-    int height() const { return frame.getHeight(); }
+    // The face's size, whatever size a host has made the window for now.
+    int width() const { return frame.keptWidth; }
+    int height() const { return frame.keptHeight; }
 
 private:
     explicit EditorFrame (juce::AudioProcessorEditor* editor);
