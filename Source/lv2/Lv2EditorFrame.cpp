@@ -32,8 +32,12 @@ EditorFrame::~EditorFrame()
 
 void EditorFrame::Frame::resized()
 {
-    if (! keepsSize || (getWidth() == keptWidth && getHeight() == keptHeight))
-        return;
+    if (keepsSize && (getWidth() != keptWidth || getHeight() != keptHeight))
+        takeSizeBackSoon();
+}
+
+void EditorFrame::Frame::takeSizeBackSoon()
+{
     juce::MessageManager::callAsync ([frame = juce::Component::SafePointer<Frame> (this)]
     {
         if (frame != nullptr)
@@ -58,7 +62,7 @@ void* EditorFrame::embedIn (void* parent, double hostPixel)
         frame.setSize ((int) std::lround (frame.keptWidth / hostPixel), (int) std::lround (frame.keptHeight / hostPixel));
     frame.addToDesktop (hostCountsLargerPixels ? juce::ComponentPeer::windowIsResizable : 0, parent);
     if (hostCountsLargerPixels)
-        frame.resized();
+        frame.takeSizeBackSoon();
 
     auto* peer = frame.getPeer();
     return peer != nullptr ? peer->getNativeHandle() : nullptr;

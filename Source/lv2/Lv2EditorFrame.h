@@ -40,6 +40,7 @@ private:
         bool keepsSize = false;
         int keptWidth = 0, keptHeight = 0;
         void resized() override;
+        void takeSizeBackSoon();
     };
     Frame frame;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
