@@ -64,8 +64,6 @@ uint64_t silentChannels (const clap_audio_buffer_t& output, int processed, uint3
 }
 } // namespace
 
-extern const void* kr9ClapExtension (const char* id); // ClapPedalExtensions.cpp
-
 const clap_plugin_t* ClapPedal::create (const clap_host_t* host, const clap_plugin_descriptor_t* descriptor)
 {
     if (host == nullptr || host->get_extension == nullptr)

@@ -131,3 +131,6 @@ private:
     int numChannels = 2; // the selected port configuration: 2 or 1
     juce::MidiBuffer noMidi;
 };
+
+// The extension table for an id, or nullptr (ClapPedalExtensions.cpp).
+const void* kr9ClapExtension (const char* id);

@@ -410,6 +410,10 @@ TEST_F (LilvFixture, DamagedOrForeignStateIsRefusedWithNothingChanged)
         { "not base64", replacedValue ("\"%%%%\"") },
         { "empty", replacedValue ("\"\"") },
         { "a number, not text", replacedValue ("42") },
+        // The framework's decoder would allocate the count before reading a character.
+        { "a byte count its characters cannot hold", replacedValue ("\"2000000000.VMjLgLL....O+fWarAhckI2bo8la8HRLt.\"") },
+        // And read past the end of text that is not well formed UTF-8.
+        { "not ASCII", replacedValue ("\"12.VMjLgLL\u00e9...O+\"") },
         { "truncated", good.substr (0, good.size() / 2) },
         { "another plug-in's property", replacedKey ("https://example.org/plugins/other:StateString") },
     };
