@@ -3,6 +3,7 @@
 #include "ClapMessageLoop.h"
 #include "ClapStateStreams.h"
 #include "FactoryPresetState.h"
+#include "Kr9ExactlyEqual.h"
 #include "PluginProcessor.h"
 #include "StateStore.h"
 
@@ -18,6 +19,7 @@ namespace
 {
 // The parameter hosts show as their own bypass button.
 const juce::String footswitchId = "bypass";
+const juce::String decayId = "decay";
 
 // How often the framework's messages (the editor's repaints, its timers) are
 // dispatched while the editor is open, and otherwise (the framework's own
@@ -114,6 +116,7 @@ bool ClapPedal::init()
     hostPresetLoad = static_cast<const kr9_clap_host_preset_load_t*> (host.get_extension (&host, KR9_CLAP_EXT_PRESET_LOAD));
     if (hostPresetLoad == nullptr)
         hostPresetLoad = static_cast<const kr9_clap_host_preset_load_t*> (host.get_extension (&host, KR9_CLAP_EXT_PRESET_LOAD_COMPAT));
+    hostTail = static_cast<const kr9_clap_host_tail_t*> (host.get_extension (&host, KR9_CLAP_EXT_TAIL));
 
     framework = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     kr9clap::adoptMessageThread();
@@ -123,6 +126,7 @@ bool ClapPedal::init()
         return false;
 
     footswitch = processor->parameters.getRawParameterValue (footswitchId);
+    decay = processor->parameters.getRawParameterValue (decayId);
     parameters = std::make_unique<ClapParameterBridge> (processor->parameters, footswitchId);
     parameters->onEditorEventQueued = [this] { askHostForFlush(); };
     editor = std::make_unique<ClapEditorHost> (*processor);
@@ -178,6 +182,10 @@ bool ClapPedal::activate (double rate, uint32_t, uint32_t maxFrames)
     sampleRate = rate;
     processor->setRateAndBufferSizeDetails (rate, (int) maxFrames);
     processor->prepareToPlay (rate, (int) maxFrames);
+    // A host asks for the tail after activating: changes are told from here.
+    tailDecay = decay->load();
+    tailBypassed = footswitch->load() > 0.5f;
+    toldTail = currentTail();
     active = true;
     return true;
 }
@@ -285,6 +293,7 @@ clap_process_status ClapPedal::process (const clap_process_t& block)
         parameters->sendEditorEvents (*block.out_events, 0);
     if (parameters->hostValuesPending())
         askForMainThreadCallback();
+    tellHostIfTailChanged();
 
     if (output != nullptr && output->data32 != nullptr)
         output->constant_mask = silentChannels (*output, count, frames, inputSilent);
@@ -361,8 +370,12 @@ void ClapPedal::flush (const clap_input_events_t* in, const clap_output_events_t
 
     if (! active)
         parameters->syncHostValues();
-    else if (parameters->hostValuesPending())
-        askForMainThreadCallback();
+    else
+    {
+        if (parameters->hostValuesPending())
+            askForMainThreadCallback();
+        tellHostIfTailChanged();
+    }
 }
 
 void ClapPedal::askHostForFlush()
@@ -523,9 +536,35 @@ uint32_t ClapPedal::tail() const
 {
     if (processor == nullptr || ! (onMain() || onAudio()))
         return 0;
+    return currentTail();
+}
+
+uint32_t ClapPedal::currentTail() const
+{
+    if (footswitch->load() > 0.5f)
+        return 0;
     const auto samples = std::round (processor->getTailLengthSeconds() * sampleRate);
     return samples >= (double) std::numeric_limits<int32_t>::max() ? (uint32_t) std::numeric_limits<int32_t>::max()
                                                                    : (uint32_t) std::max (0.0, samples);
+}
+
+void ClapPedal::tellHostIfTailChanged() noexcept
+{
+    // Worked out again only when what it depends on has moved, so a block
+    // with no change costs two loads.
+    const float decayNow = decay->load();
+    const bool bypassedNow = footswitch->load() > 0.5f;
+    if (kr9ExactlyEqual (decayNow, tailDecay) && bypassedNow == tailBypassed)
+        return;
+    tailDecay = decayNow;
+    tailBypassed = bypassedNow;
+
+    const auto tailNow = currentTail();
+    if (tailNow == toldTail)
+        return;
+    toldTail = tailNow;
+    if (hostTail != nullptr && hostTail->changed != nullptr)
+        hostTail->changed (&host);
 }
 
 bool ClapPedal::guiSupports (const char* api, bool isFloating) const

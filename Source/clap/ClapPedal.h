@@ -95,6 +95,13 @@ private:
     // The processor's own state path, as a saved state or a preset comes in.
     bool restoreState (const void* data, int size);
     void askForMainThreadCallback();
+    // The tail the host is told of: the decay's ring, none while the
+    // footswitch passes the input through.
+    uint32_t currentTail() const;
+    // Audio thread: tells the host when the tail differs from the one it was
+    // last told of (a Decay or footswitch change, from the host, the editor
+    // or a restored state), once per change.
+    void tellHostIfTailChanged() noexcept;
     // Registers the message timer and the framework's descriptors with the
     // host, once; undone by destroy.
     void startMessageDispatch();
@@ -104,6 +111,7 @@ private:
     const clap_host_params_t* hostParams = nullptr;
     const clap_host_timer_support_t* hostTimers = nullptr;
     const kr9_clap_host_preset_load_t* hostPresetLoad = nullptr;
+    const kr9_clap_host_tail_t* hostTail = nullptr;
 
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> framework;
     std::unique_ptr<ClapThreadRules> threads;
@@ -117,6 +125,12 @@ private:
     std::unique_ptr<ClapFdWatch> fdWatch;
     bool dispatchStarted = false;
     std::atomic<float>* footswitch = nullptr; // the raw value the processor reads
+    std::atomic<float>* decay = nullptr;
+    // What the tail was worked out from when the host was last told of it;
+    // set on activation, then the audio thread's.
+    float tailDecay = 0.0f;
+    bool tailBypassed = false;
+    uint32_t toldTail = 0;
 
     bool active = false;
     std::atomic<bool> processing { false };

@@ -166,9 +166,13 @@ struct HostCallbacksImpl
 
     static void tailChanged (const clap_host_t* host)
     {
-        if (! isAudioThread (host))
-            ownerOf (host).ruleBroken ("clap_host_tail.changed() called off the audio thread");
-        ownerOf (host).asked.tailChanges.fetch_add (1);
+        auto& self = ownerOf (host);
+        if (isAudioThread (host))
+            self.asked.tailChangesOnAudioThread.fetch_add (1);
+        else
+            self.ruleBroken ("clap_host_tail.changed() called off the audio thread");
+        self.asked.tailChanges.fetch_add (1);
+        self.asked.lastTailChangeTime.store (self.steadyTime.load());
     }
 
     static void portsConfigRescan (const clap_host_t* host) { mustBeOnMainThread (host, "clap_host_audio_ports_config.rescan()"); }

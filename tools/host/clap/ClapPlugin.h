@@ -55,7 +55,12 @@ struct LogLine
 struct HostRequests
 {
     std::atomic<int> rescans { 0 }, lastRescanFlags { 0 }, clears { 0 };
-    std::atomic<int> restarts { 0 }, processes { 0 }, callbacks { 0 }, flushes { 0 }, tailChanges { 0 };
+    std::atomic<int> restarts { 0 }, processes { 0 }, callbacks { 0 }, flushes { 0 };
+    // clap_host_tail.changed(): every call, those made on the audio thread
+    // (inside process, flush or a start or stop of processing), and the
+    // steady time of the block the last one came in (-1 before any).
+    std::atomic<int> tailChanges { 0 }, tailChangesOnAudioThread { 0 };
+    std::atomic<int64_t> lastTailChangeTime { -1 };
 };
 
 // What the plug-in told the host after a preset load (clap_host_preset_load).
@@ -223,7 +228,7 @@ private:
     std::atomic<bool> active { false }, processing { false };
     uint64_t outputConstantMask = 0;
     bool editorCreated = false;
-    int64_t steadyTime = 0;
+    std::atomic<int64_t> steadyTime { 0 };
     std::atomic<bool> flushWanted { false }, callbackWanted { false };
     HostRequests asked;
     OutputEvents flushedOutput;
