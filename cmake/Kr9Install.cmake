@@ -1,6 +1,6 @@
 # What `cmake --install` puts where a Linux user and their hosts expect it:
-# the VST3 bundle in lib/vst3, the LV2 bundle in lib/lv2 and the CLAP file in
-# lib/clap (hosts search <prefix>/lib/vst3, <prefix>/lib/lv2 and
+# the VST3 bundle in lib/vst3 (its factory presets in share/vst3/presets),
+# the LV2 bundle in lib/lv2 and the CLAP file in lib/clap (hosts search <prefix>/lib/vst3, <prefix>/lib/lv2 and
 # /usr/lib/clap), the standalone app, the command-line host and the snapshot
 # tool in bin.
 include(GNUInstallDirs)
@@ -18,6 +18,13 @@ install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:KR9Reverb_VST3,JUCE_PLUGIN_ART
 
 install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:KR9Reverb_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>"
     DESTINATION lib/lv2
+    ${kr9_bundle_permissions}
+    COMPONENT plugins)
+
+# The factory presets' VST3 files, where VST3 hosts look for this vendor's
+# and plug-in's presets: <prefix>/share/vst3/presets/Quelmar Pedals/KR-9 Reverb.
+install(DIRECTORY "${KR9_VST3_PRESETS_DIR}/"
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/vst3/presets
     ${kr9_bundle_permissions}
     COMPONENT plugins)
 

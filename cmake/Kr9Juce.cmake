@@ -89,6 +89,7 @@ function(kr9_add_pedal_library name) # sources...
             juce::juce_gui_basics
         PUBLIC
             kr9_engine
+            kr9_presets
             # The framework's graphics code calls the system libpng and
             # libjpeg without carrying them.
             kr9_image_libraries

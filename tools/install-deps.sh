@@ -31,7 +31,8 @@ packages=(
   xvfb xauth x11-utils x11-xserver-utils libxtst-dev xsettingsd
   fonts-dejavu-core fontconfig
   dpkg-dev lintian help2man
-  clang libclang-rt-dev
+  # llvm for its symbolizer: the fuzzers' leak suppressions name functions.
+  clang libclang-rt-dev llvm
   debootstrap
 )
 

@@ -6,7 +6,8 @@
 #
 # One copy of the plug-in is installed at a time, so that hosts load the one
 # installed last:
-#   - by default, for this user: ~/.vst3, ~/.lv2 and ~/.clap;
+#   - by default, for this user: ~/.vst3, ~/.lv2 and ~/.clap (the factory
+#     presets' VST3 files in ~/.vst3/presets/Quelmar Pedals/KR-9 Reverb);
 #   - when the kr9-reverb package is installed, the package instead: the new
 #     package is installed over it (as root, or through sudo), and a copy in
 #     this user's folders, which hosts would load before it, is removed.
@@ -18,6 +19,10 @@ cd "$(dirname "$0")/.."
 user_bundles=("$HOME/.vst3/KR-9 Reverb.vst3" "$HOME/.lv2/KR-9 Reverb.lv2" "$HOME/.clap/KR-9 Reverb.clap")
 lv2_uri="https://quelmar-pedals.com/plugins/kr9-reverb"
 clap_id="com.quelmar-pedals.kr9-reverb"
+# Where VST3 hosts look for this plug-in's presets, and the factory presets'
+# files as the build made them.
+user_presets="$HOME/.vst3/presets/Quelmar Pedals/KR-9 Reverb"
+built_presets="build/vst3-presets/Quelmar Pedals/KR-9 Reverb"
 
 # Whether the bundle is this plug-in's (and not something else of that name).
 is_ours() { # <bundle>
@@ -39,6 +44,20 @@ remove_user_copy() {
       echo "Left alone (not this plug-in): $bundle"
     fi
   done
+  # The factory presets go with the copy; a preset of the user's own, or a
+  # factory one changed, stays.
+  local preset removed=""
+  for preset in "$built_presets"/*.vstpreset; do
+    [ -f "$preset" ] || continue
+    if cmp -s "$preset" "$user_presets/$(basename "$preset")"; then
+      rm -f "$user_presets/$(basename "$preset")"
+      removed=yes
+    fi
+  done
+  if [ -n "$removed" ]; then
+    rmdir -p "$user_presets" 2>/dev/null || true
+    echo "Removed: the factory presets in $user_presets"
+  fi
 }
 
 case "${1:-}" in
@@ -88,6 +107,9 @@ else
   install_bundle VST3 "KR-9 Reverb.vst3" ~/.vst3
   install_bundle LV2 "KR-9 Reverb.lv2" ~/.lv2
   install_bundle CLAP "KR-9 Reverb.clap" ~/.clap
+  mkdir -p "$user_presets"
+  cp "$built_presets"/*.vstpreset "$user_presets/"
+  echo "Installed: the factory presets in $user_presets"
 fi
 echo
 

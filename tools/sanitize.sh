@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the engine, processor and stress tests with sanitizers in a build
-# directory of their own and runs them.
+# Builds the engine, processor and stress tests, and the preset file's
+# reader and writer, with sanitizers in a build directory of their own and
+# runs them.
 #   tools/sanitize.sh          AddressSanitizer + UndefinedBehaviorSanitizer, build-asan/
 #   tools/sanitize.sh thread   ThreadSanitizer, build-tsan/ (the threaded tests only)
 # The first run compiles the framework modules again (several minutes on two
@@ -47,13 +48,14 @@ fi
 start=$(date +%s)
 "${lock[@]}" cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKR9_SANITIZE="$sanitizers" -DKR9_BUILD_BENCHMARKS=OFF >/dev/null
-"${lock[@]}" cmake --build "$dir" --target kr9_unit_tests kr9_stress_tests
+"${lock[@]}" cmake --build "$dir" --target kr9_unit_tests kr9_stress_tests kr9_preset_file_tests
 built=$(date +%s)
 echo "sanitizer build ($sanitizers): $((built - start)) s"
 
 status=0
 if [ "$mode" = address ]; then
     "$dir/tests/unit/kr9_unit_tests" || status=1
+    "$dir/tests/presets/kr9_preset_file_tests" || status=1
 fi
 "$dir/tests/stress/kr9_stress_tests" --gtest_filter="$filter" || status=1
 echo "sanitizer tests ($sanitizers): $(($(date +%s) - built)) s"

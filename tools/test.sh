@@ -3,11 +3,12 @@
 # processor and stress tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer (a build of its own; KR9_SKIP_SANITIZERS=1 leaves
 # that pass out for a quicker local run), then the whole suite on the release
-# build through ctest. Before ctest, a minute
-# of fuzzing the audio file path (KR9_SKIP_FUZZ=1 leaves it out,
-# KR9_FUZZ_SECONDS sets its length). On amd64 it then cross-builds the pedal
-# for arm64 and runs its tests and package checks under emulation
-# (tools/arm64-check.sh; KR9_SKIP_ARM64=1 leaves that out).
+# build through ctest. Before ctest, a minute of fuzzing every reader of
+# outside bytes, shared between the fuzz targets (tools/fuzz/run-fuzzers.sh;
+# KR9_SKIP_FUZZ=1 leaves it out, KR9_FUZZ_SECONDS sets its length). On
+# amd64 it then cross-builds the pedal for arm64 and runs its tests and
+# package checks under emulation (tools/arm64-check.sh; KR9_SKIP_ARM64=1
+# leaves that out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
@@ -20,12 +21,12 @@ if [ "${KR9_SKIP_SANITIZERS:-0}" != 1 ]; then
   echo "sanitizer pass, build included: $(($(date +%s) - built)) s"
 fi
 
-# A minute of fuzzing kr9's audio file path, in a clang build of its own.
+# A minute of fuzzing, in a clang build of its own.
 fuzz_fault=0
 if [ "${KR9_SKIP_FUZZ:-0}" != 1 ]; then
   fuzz_start=$(date +%s)
-  bash tools/fuzz/run-audio-fuzzer.sh "${KR9_FUZZ_SECONDS:-60}" || fuzz_fault=1
-  echo "audio file fuzzing, build included: $(($(date +%s) - fuzz_start)) s"
+  bash tools/fuzz/run-fuzzers.sh || fuzz_fault=1
+  echo "fuzzing, build included: $(($(date +%s) - fuzz_start)) s"
 fi
 
 native_fault=0
@@ -39,7 +40,7 @@ if [ "$(dpkg --print-architecture)" = amd64 ] && [ "${KR9_SKIP_ARM64:-0}" != 1 ]
 fi
 
 if [ "$fuzz_fault" != 0 ]; then
-  echo "the audio file fuzzer found a fault: see its report above"
+  echo "a fuzzer found a fault: see its report above"
 fi
 if [ "$arm64_fault" != 0 ]; then
   echo "the arm64 build or its tests failed: see tools/arm64-check.sh's report above"

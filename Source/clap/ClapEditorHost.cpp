@@ -1,6 +1,7 @@
 #include "ClapEditorHost.h"
 
 #include "ClapWindowApi.h"
+#include "FrameworkDesktopScale.h"
 
 #include <cmath>
 #include <cstring>
@@ -29,7 +30,9 @@ bool ClapEditorHost::create (const char* api, bool isFloating)
     frame = std::make_unique<juce::Component>();
     frame->setOpaque (true);
     frame->addAndMakeVisible (*editor);
-    editor->setScaleFactor ((float) scale);
+    // The host's scale wins; a host that sets none (many X11 hosts) gets the
+    // desktop's, read as the editor opens.
+    editor->setScaleFactor ((float) hostScale.value_or (desktopScaleBeyondFramework()));
     fitFrameToEditor();
     hasParent = false;
     return true;
@@ -60,10 +63,10 @@ bool ClapEditorHost::setScale (double newScale)
     if (! std::isfinite (newScale) || newScale < 0.25 || newScale > 8.0)
         return false;
 
-    scale = newScale;
+    hostScale = newScale;
     if (editor != nullptr)
     {
-        editor->setScaleFactor ((float) scale);
+        editor->setScaleFactor ((float) newScale);
         fitFrameToEditor();
     }
     return true;

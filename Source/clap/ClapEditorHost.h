@@ -6,9 +6,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The pedal's editor embedded in a host's X11 window (never floating), at the
-// scale the host sets. Main thread only; survives any order of calls.
+// scale the host sets, or where it sets none, at the desktop's (as the app
+// opens). Main thread only; survives any order of calls.
 class ClapEditorHost
 {
 public:
@@ -37,6 +39,6 @@ private:
     juce::AudioProcessor& processor;
     std::unique_ptr<juce::Component> frame;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
-    double scale = 1.0;
+    std::optional<double> hostScale;
     bool hasParent = false;
 };

@@ -1,6 +1,8 @@
-// The module's one export, clap_entry: a factory with the pedal in it.
+// The module's one export, clap_entry: a factory with the pedal in it, and
+// the preset discovery factory with its factory presets.
 
 #include "ClapPedal.h"
+#include "ClapPresetDiscovery.h"
 
 #include <clap/entry.h>
 #include <clap/plugin-factory.h>
@@ -16,7 +18,7 @@ const char* const features[] { CLAP_PLUGIN_FEATURE_AUDIO_EFFECT, CLAP_PLUGIN_FEA
 // Hosts keep this id in their sessions: chosen once, never changed.
 const clap_plugin_descriptor_t descriptor {
     CLAP_VERSION_INIT,
-    "com.quelmar-pedals.kr9-reverb",
+    kr9ClapPluginId,
     JucePlugin_Name,
     JucePlugin_Manufacturer,
     "",
@@ -47,6 +49,15 @@ const clap_plugin_entry_t clap_entry {
     [] (const char*) { return true; },
     [] () {},
     [] (const char* factoryId) -> const void*
-    { return factoryId != nullptr && std::strcmp (factoryId, CLAP_PLUGIN_FACTORY_ID) == 0 ? &factory : nullptr; },
+    {
+        if (factoryId == nullptr)
+            return nullptr;
+        if (std::strcmp (factoryId, CLAP_PLUGIN_FACTORY_ID) == 0)
+            return &factory;
+        if (std::strcmp (factoryId, KR9_CLAP_PRESET_DISCOVERY_FACTORY_ID) == 0
+            || std::strcmp (factoryId, KR9_CLAP_PRESET_DISCOVERY_FACTORY_ID_COMPAT) == 0)
+            return kr9ClapPresetDiscoveryFactory();
+        return nullptr;
+    },
 };
 }

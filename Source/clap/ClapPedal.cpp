@@ -3,6 +3,8 @@
 #include "ClapWindowApi.h"
 #include "MessageLoop.h"
 #include "ClapStateStreams.h"
+#include "FactoryPresetState.h"
+#include "Kr9ExactlyEqual.h"
 #include "PluginProcessor.h"
 #include "StateStore.h"
 
@@ -18,6 +20,7 @@ namespace
 {
 // The parameter hosts show as their own bypass button.
 const juce::String footswitchId = "bypass";
+const juce::String decayId = "decay";
 
 // How often the framework's messages (the editor's repaints, its timers) are
 // dispatched while the editor is open, and otherwise (the framework's own
@@ -62,8 +65,6 @@ uint64_t silentChannels (const clap_audio_buffer_t& output, int processed, uint3
     return mask;
 }
 } // namespace
-
-extern const void* kr9ClapExtension (const char* id); // ClapPedalExtensions.cpp
 
 const clap_plugin_t* ClapPedal::create (const clap_host_t* host, const clap_plugin_descriptor_t* descriptor)
 {
@@ -113,6 +114,10 @@ bool ClapPedal::init()
 
     hostParams = static_cast<const clap_host_params_t*> (host.get_extension (&host, CLAP_EXT_PARAMS));
     hostTimers = static_cast<const clap_host_timer_support_t*> (host.get_extension (&host, CLAP_EXT_TIMER_SUPPORT));
+    hostPresetLoad = static_cast<const kr9_clap_host_preset_load_t*> (host.get_extension (&host, KR9_CLAP_EXT_PRESET_LOAD));
+    if (hostPresetLoad == nullptr)
+        hostPresetLoad = static_cast<const kr9_clap_host_preset_load_t*> (host.get_extension (&host, KR9_CLAP_EXT_PRESET_LOAD_COMPAT));
+    hostTail = static_cast<const kr9_clap_host_tail_t*> (host.get_extension (&host, KR9_CLAP_EXT_TAIL));
 
     framework = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     kr9loop::adoptMessageThread();
@@ -122,6 +127,7 @@ bool ClapPedal::init()
         return false;
 
     footswitch = processor->parameters.getRawParameterValue (footswitchId);
+    decay = processor->parameters.getRawParameterValue (decayId);
     parameters = std::make_unique<ClapParameterBridge> (processor->parameters, footswitchId);
     parameters->onEditorEventQueued = [this] { askHostForFlush(); };
     editor = std::make_unique<ClapEditorHost> (*processor);
@@ -177,6 +183,10 @@ bool ClapPedal::activate (double rate, uint32_t, uint32_t maxFrames)
     sampleRate = rate;
     processor->setRateAndBufferSizeDetails (rate, (int) maxFrames);
     processor->prepareToPlay (rate, (int) maxFrames);
+    // A host asks for the tail after activating: changes are told from here.
+    tailDecay = decay->load();
+    tailBypassed = footswitch->load() > 0.5f;
+    toldTail = currentTail();
     active = true;
     return true;
 }
@@ -284,6 +294,7 @@ clap_process_status ClapPedal::process (const clap_process_t& block)
         parameters->sendEditorEvents (*block.out_events, 0);
     if (parameters->hostValuesPending())
         askForMainThreadCallback();
+    tellHostIfTailChanged();
 
     if (output != nullptr && output->data32 != nullptr)
         output->constant_mask = silentChannels (*output, count, frames, inputSilent);
@@ -360,8 +371,12 @@ void ClapPedal::flush (const clap_input_events_t* in, const clap_output_events_t
 
     if (! active)
         parameters->syncHostValues();
-    else if (parameters->hostValuesPending())
-        askForMainThreadCallback();
+    else
+    {
+        if (parameters->hostValuesPending())
+            askForMainThreadCallback();
+        tellHostIfTailChanged();
+    }
 }
 
 void ClapPedal::askHostForFlush()
@@ -390,17 +405,49 @@ bool ClapPedal::loadState (const clap_istream_t* stream)
     if (! kr9clap::readWhole (*stream, bytes, largestState))
         return false;
 
+    return restoreState (bytes.getData(), (int) bytes.getSize());
+}
+
+bool ClapPedal::restoreState (const void* data, int size)
+{
     // Values the host set before the load are settled first, so the load
     // has the last word.
     parameters->syncHostValues();
     bool restored = false;
     {
         ClapParameterBridge::ScopedQuietChanges quiet (*parameters);
-        restored = kr9::restoreState (processor->parameters, bytes.getData(), (int) bytes.getSize());
+        restored = kr9::restoreState (processor->parameters, data, size);
     }
     if (restored && hostParams != nullptr && hostParams->rescan != nullptr)
         hostParams->rescan (&host, CLAP_PARAM_RESCAN_VALUES);
     return restored;
+}
+
+bool ClapPedal::loadPreset (uint32_t locationKind, const char* location, const char* loadKey)
+{
+    if (! onMain() || processor == nullptr)
+        return false;
+
+    const kr9::FactoryPreset* found = nullptr;
+    if (locationKind == KR9_CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN && location == nullptr && loadKey != nullptr)
+        for (const auto& preset : kr9::factoryPresets)
+            if (std::strcmp (preset.key, loadKey) == 0)
+                found = &preset;
+
+    if (found == nullptr)
+    {
+        if (hostPresetLoad != nullptr && hostPresetLoad->on_error != nullptr)
+            hostPresetLoad->on_error (&host, locationKind, location, loadKey, 0,
+                                      "the KR-9 Reverb has no factory preset of this location and key");
+        return false;
+    }
+
+    const auto state = kr9::factoryPresetState (*found);
+    if (! restoreState (state.getData(), (int) state.getSize()))
+        return false;
+    if (hostPresetLoad != nullptr && hostPresetLoad->loaded != nullptr)
+        hostPresetLoad->loaded (&host, locationKind, location, loadKey);
+    return true;
 }
 
 uint32_t ClapPedal::audioPortCount (bool) const
@@ -490,9 +537,35 @@ uint32_t ClapPedal::tail() const
 {
     if (processor == nullptr || ! (onMain() || onAudio()))
         return 0;
+    return currentTail();
+}
+
+uint32_t ClapPedal::currentTail() const
+{
+    if (footswitch->load() > 0.5f)
+        return 0;
     const auto samples = std::round (processor->getTailLengthSeconds() * sampleRate);
     return samples >= (double) std::numeric_limits<int32_t>::max() ? (uint32_t) std::numeric_limits<int32_t>::max()
                                                                    : (uint32_t) std::max (0.0, samples);
+}
+
+void ClapPedal::tellHostIfTailChanged() noexcept
+{
+    // Worked out again only when what it depends on has moved, so a block
+    // with no change costs two loads.
+    const float decayNow = decay->load();
+    const bool bypassedNow = footswitch->load() > 0.5f;
+    if (kr9ExactlyEqual (decayNow, tailDecay) && bypassedNow == tailBypassed)
+        return;
+    tailDecay = decayNow;
+    tailBypassed = bypassedNow;
+
+    const auto tailNow = currentTail();
+    if (tailNow == toldTail)
+        return;
+    toldTail = tailNow;
+    if (hostTail != nullptr && hostTail->changed != nullptr)
+        hostTail->changed (&host);
 }
 
 bool ClapPedal::guiSupports (const char* api, bool isFloating) const

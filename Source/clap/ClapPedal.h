@@ -55,6 +55,10 @@ public:
     bool saveState (const clap_ostream_t* stream);
     bool loadState (const clap_istream_t* stream);
 
+    // A factory preset, by the location and key its discovery gave
+    // (clap.preset-load); tells the host it loaded, or why not.
+    bool loadPreset (uint32_t locationKind, const char* location, const char* loadKey);
+
     // Audio ports, their configurations, latency and tail.
     uint32_t audioPortCount (bool isInput) const;
     bool audioPortInfo (uint32_t index, bool isInput, clap_audio_port_info_t& info) const;
@@ -88,7 +92,16 @@ private:
     bool onAudio() const { return threads != nullptr && threads->onAudioThread(); }
     void runSlice (float* const* channels, int numChannels, uint32_t start, uint32_t length);
     void askHostForFlush();
+    // The processor's own state path, as a saved state or a preset comes in.
+    bool restoreState (const void* data, int size);
     void askForMainThreadCallback();
+    // The tail the host is told of: the decay's ring, none while the
+    // footswitch passes the input through.
+    uint32_t currentTail() const;
+    // Audio thread: tells the host when the tail differs from the one it was
+    // last told of (a Decay or footswitch change, from the host, the editor
+    // or a restored state), once per change.
+    void tellHostIfTailChanged() noexcept;
     // Registers the message timer and the framework's descriptors with the
     // host, once; undone by destroy.
     void startMessageDispatch();
@@ -97,6 +110,8 @@ private:
     const clap_host_t& host;
     const clap_host_params_t* hostParams = nullptr;
     const clap_host_timer_support_t* hostTimers = nullptr;
+    const kr9_clap_host_preset_load_t* hostPresetLoad = nullptr;
+    const kr9_clap_host_tail_t* hostTail = nullptr;
 
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> framework;
     std::unique_ptr<ClapThreadRules> threads;
@@ -110,6 +125,12 @@ private:
     std::unique_ptr<ClapFdWatch> fdWatch;
     bool dispatchStarted = false;
     std::atomic<float>* footswitch = nullptr; // the raw value the processor reads
+    std::atomic<float>* decay = nullptr;
+    // What the tail was worked out from when the host was last told of it;
+    // set on activation, then the audio thread's.
+    float tailDecay = 0.0f;
+    bool tailBypassed = false;
+    uint32_t toldTail = 0;
 
     bool active = false;
     std::atomic<bool> processing { false };
@@ -117,3 +138,6 @@ private:
     int numChannels = 2; // the selected port configuration: 2 or 1
     juce::MidiBuffer noMidi;
 };
+
+// The extension table for an id, or nullptr (ClapPedalExtensions.cpp).
+const void* kr9ClapExtension (const char* id);

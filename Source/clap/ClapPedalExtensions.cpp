@@ -101,6 +101,11 @@ const kr9_clap_plugin_posix_fd_support_t fdSupport {
     [] (const clap_plugin_t* p, int fd, kr9_clap_posix_fd_flags_t) { withPedal (p, 0, [&] (ClapPedal& pedal) { pedal.onFd (fd); return 0; }); },
 };
 
+const kr9_clap_plugin_preset_load_t presetLoad {
+    [] (const clap_plugin_t* p, uint32_t kind, const char* location, const char* key)
+    { return withPedal (p, false, [&] (ClapPedal& pedal) { return pedal.loadPreset (kind, location, key); }); },
+};
+
 struct Extension
 {
     const char* id;
@@ -117,6 +122,8 @@ const Extension extensions[] {
     { CLAP_EXT_GUI, &gui },
     { CLAP_EXT_TIMER_SUPPORT, &timerSupport },
     { KR9_CLAP_EXT_POSIX_FD_SUPPORT, &fdSupport },
+    { KR9_CLAP_EXT_PRESET_LOAD, &presetLoad },
+    { KR9_CLAP_EXT_PRESET_LOAD_COMPAT, &presetLoad },
 };
 } // namespace
 

@@ -22,6 +22,12 @@ public:
 
     void paint (juce::Graphics& g) override;
 
+    // It repeats the knob's own value, which assistive technology reads there.
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+    {
+        return createIgnoredAccessibilityHandler (*this);
+    }
+
 private:
     void timerCallback() override;
 

@@ -1,5 +1,6 @@
 #include "PedalKnob.h"
 
+#include <cmath>
 #include <utility>
 
 PedalKnob::PedalKnob()
@@ -48,6 +49,7 @@ void PedalKnob::mouseDown (const juce::MouseEvent& event)
         return;
     }
 
+    heldByMouse = true;
     lastMousePosition = travelledPosition = event.position;
     juce::Slider::mouseDown (event);
     tellMoved();
@@ -74,6 +76,7 @@ void PedalKnob::mouseUp (const juce::MouseEvent& event)
     if (std::exchange (pressOpenedMenu, false))
         return;
 
+    heldByMouse = false;
     juce::Slider::mouseUp (event.withNewPosition (travelledPosition));
     tellReleased();
 }
@@ -132,6 +135,34 @@ bool PedalKnob::keyPressed (const juce::KeyPress& key)
     tellMoved();
     tellReleased();
     return true;
+}
+
+void PedalKnob::setValueFromAssistance (double value)
+{
+    if (! std::isfinite (value) || heldByMouse)
+        return;
+
+    moveToProportion (valueToProportionOfLength (juce::jlimit (getMinimum(), getMaximum(), value)));
+    tellMoved();
+    tellReleased();
+}
+
+void PedalKnob::focusGained (FocusChangeType cause)
+{
+    if (focusMark.gained (cause))
+        repaint();
+}
+
+void PedalKnob::focusLost (FocusChangeType)
+{
+    if (focusMark.lost())
+        repaint();
+}
+
+void PedalKnob::paint (juce::Graphics& g)
+{
+    juce::Slider::paint (g);
+    focusMark.draw (g, getLocalBounds().toFloat().reduced (1.0f));
 }
 
 void PedalKnob::moveToProportion (double proportion)

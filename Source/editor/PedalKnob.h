@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FocusMark.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -9,7 +11,8 @@
 // switch to velocity mode, a focused knob moves with the arrow, Page and
 // Home/End keys, each move one host gesture, and a right-click opens the
 // host's own menu for the knob's parameter where the host offers one (or the
-// app's own menu where it sets one).
+// app's own menu where it sets one). For assistive technology it is a slider
+// titled as its parameter, with the host's value text, that can be set.
 class PedalKnob : public juce::Slider
 {
 public:
@@ -29,6 +32,11 @@ public:
     // The value as the parameter gives it to hosts.
     juce::String valueText();
 
+    // A value asked for by assistive technology, in the knob's range: clamped
+    // to it and written as one host gesture. Not a number, or while the
+    // player holds the knob with the mouse, it changes nothing.
+    void setValueFromAssistance (double value);
+
     // Told when the player moves or holds the knob, and when that movement ends.
     std::function<void()> onPlayerMove;
     std::function<void()> onPlayerRelease;
@@ -43,6 +51,11 @@ public:
     void mouseDoubleClick (const juce::MouseEvent& event) override;
     void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
     bool keyPressed (const juce::KeyPress& key) override;
+    void focusGained (FocusChangeType cause) override;
+    void focusLost (FocusChangeType cause) override;
+    void paint (juce::Graphics& g) override;
+
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override; // KnobAccessibility.cpp
 
 private:
     void showHostMenu (juce::Point<float> position) const;
@@ -52,6 +65,8 @@ private:
 
     juce::RangedAudioParameter* hostParameter = nullptr;
     bool pressOpenedMenu = false;
+    bool heldByMouse = false;
+    FocusMark focusMark;
     juce::Point<float> lastMousePosition;   // where the mouse really is
     juce::Point<float> travelledPosition;   // where the slider is told it is
 

@@ -11,16 +11,38 @@ Kr9Editor::Kr9Editor (Kr9Processor& p)
     // resized() runs inside setSize, so the knobs have their bounds before they are added.
     setSize (280, 400);
 
-    const std::pair<PedalKnob*, const char*> knobs[] = { { &decayKnob, "decay" }, { &toneKnob, "tone" }, { &levelKnob, "level" } };
+    // Its controls are the children assistive technology lists, in the order
+    // they are read: the status at the top, the knobs, the footswitch.
+    setTitle ("KR-9 Reverb");
+    setFocusContainerType (FocusContainerType::focusContainer);
+    status.setExplicitFocusOrder (1);
+    status.show (isBypassed(), false);
+    addAndMakeVisible (status);
 
-    for (const auto& [knob, id] : knobs)
+    struct Knob
     {
+        PedalKnob* knob;
+        const char* id;
+        const char* title;
+    };
+    const Knob knobs[] = { { &decayKnob, "decay", "Decay" }, { &toneKnob, "tone", "Tone" }, { &levelKnob, "level", "Level" } };
+
+    int focusOrder = 2;
+    for (const auto& [knob, id, title] : knobs)
+    {
+        knob->setTitle (title);
+        knob->setExplicitFocusOrder (focusOrder++);
         knob->setLookAndFeel (&pedalLookAndFeel);
         knob->setHostParameter (processorRef.parameters.getParameter (id));
-        knob->onPlayerMove = [this, knob = knob] { readout.show (knob->valueText(), knob->getBounds()); };
+        knob->onPlayerMove = [this, moved = knob] { readout.show (moved->valueText(), moved->getBounds()); };
         knob->onPlayerRelease = [this] { readout.hideSoon(); };
         addAndMakeVisible (*knob);
     }
+
+    footswitch.setExplicitFocusOrder (focusOrder);
+    footswitch.setParameter (processorRef.parameters.getParameter ("bypass"));
+    footswitch.onStomp = [this] { repaint(); };
+    addAndMakeVisible (footswitch);
 
     // Above the knobs; hidden until one is moved.
     addChildComponent (readout);
@@ -42,8 +64,29 @@ Kr9Editor::~Kr9Editor()
     levelKnob.setLookAndFeel (nullptr);
 }
 
+void Kr9Editor::processorGoing()
+{
+    // The attachments and the knobs' value texts reach into the parameters,
+    // which go with the processor: dropped while they are still there.
+    stopTimer();
+    lastBypassed = isBypassed();
+    processorGone = true;
+    decayAttachment = nullptr;
+    toneAttachment = nullptr;
+    levelAttachment = nullptr;
+    for (auto* knob : { &decayKnob, &toneKnob, &levelKnob })
+    {
+        knob->setHostParameter (nullptr);
+        knob->textFromValueFunction = nullptr;
+        knob->valueFromTextFunction = nullptr;
+    }
+    footswitch.setParameter (nullptr);
+}
+
 bool Kr9Editor::isBypassed() const
 {
+    if (processorGone)
+        return lastBypassed;
     const auto* raw = processorRef.parameters.getRawParameterValue ("bypass");
     return raw != nullptr && raw->load() > 0.5f;
 }
@@ -58,6 +101,12 @@ void Kr9Editor::resized()
     decayKnob.setBounds (24, 138, 76, 76);
     toneKnob.setBounds (102, 138, 76, 76);
     levelKnob.setBounds (180, 138, 76, 76);
+
+    // Around the painted switch (centred 3 px below its area's centre), for
+    // the focus ring; the LED with its glow and the word beside it.
+    const auto switchArea = footswitchArea();
+    footswitch.setBounds (switchArea.getCentreX() - 33, switchArea.getY() + 2, 66, 66);
+    status.setBounds (getWidth() / 2 - 15, 93, 93, 30);
 }
 
 void Kr9Editor::setControlMenu (std::function<void (const juce::String&)> showMenu)
@@ -85,11 +134,9 @@ void Kr9Editor::mouseDown (const juce::MouseEvent& event)
         return;
     }
 
-    // One notifying write; the timer picks up the new state on its next tick.
-    if (auto* bypass = processorRef.parameters.getParameter ("bypass"))
-        bypass->setValueNotifyingHost (isBypassed() ? 0.0f : 1.0f);
-
-    repaint();
+    // One notifying write, and a repaint; the timer picks up the new state
+    // on its next tick.
+    footswitch.stomp();
 }
 
 void Kr9Editor::timerCallback()
@@ -100,6 +147,8 @@ void Kr9Editor::timerCallback()
     {
         lastBypassed = bypassed;
         repaint();
+        status.show (bypassed);
+        footswitch.stateChanged();
     }
 }
 

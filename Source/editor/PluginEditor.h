@@ -1,16 +1,20 @@
 #pragma once
 
+#include "Footswitch.h"
 #include "KnobReadout.h"
 #include "PedalKnob.h"
 #include "PedalLookAndFeel.h"
+#include "PedalStatus.h"
 #include "PluginProcessor.h"
 
 #include <functional>
 #include <memory>
 
 // The pedal face: three knobs on the parameters, a readout of the value a knob
-// is being set to, a footswitch for bypass, and a timer that repaints when
-// bypass is changed from outside (automation, state).
+// is being set to, a footswitch for bypass, the status LED and word, and a
+// timer that repaints (and tells assistive technology) when bypass is
+// changed from outside (automation, state). Tab reaches the knobs, then the
+// footswitch.
 class Kr9Editor : public juce::AudioProcessorEditor,
                   private juce::Timer
 {
@@ -31,6 +35,11 @@ public:
     void setControlMenu (std::function<void (const juce::String& parameterId)> showMenu);
     juce::Rectangle<int> footswitchArea() const;
 
+    // Called by the processor as it goes while its editor is still open (a
+    // careless host): the editor lets go of it, and from then on shows its
+    // last state and changes nothing.
+    void processorGoing();
+
 private:
     void timerCallback() override;
 
@@ -49,8 +58,11 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> toneAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> levelAttachment;
     KnobReadout readout;
+    Footswitch footswitch;
+    PedalStatus status;
     std::function<void (const juce::String&)> controlMenu;
     bool lastBypassed = false;
+    bool processorGone = false;
 
     // Lets the editor tests reach the knobs and drive the timer by hand.
     friend struct Kr9EditorProbe;

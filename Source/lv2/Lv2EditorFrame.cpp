@@ -30,12 +30,40 @@ EditorFrame::~EditorFrame()
     editor = nullptr; // tells the processor its editor is gone
 }
 
-void* EditorFrame::embedIn (void* parent)
+void EditorFrame::Frame::resized()
+{
+    if (keepsSize && (getWidth() != keptWidth || getHeight() != keptHeight))
+        takeSizeBackSoon();
+}
+
+void EditorFrame::Frame::takeSizeBackSoon()
+{
+    juce::MessageManager::callAsync ([frame = juce::Component::SafePointer<Frame> (this)]
+    {
+        if (frame != nullptr)
+            frame->setSize (frame->keptWidth, frame->keptHeight);
+    });
+}
+
+void* EditorFrame::embedIn (void* parent, double hostPixel)
 {
     if (frame.isOnDesktop())
         frame.removeFromDesktop();
     frame.setVisible (true);
-    frame.addToDesktop (0, parent);
+
+    // A host counting larger pixels takes the window's size, when it embeds
+    // it, as the size it wants in its own pixels, and any size hints in them
+    // too: the window carries none (a resizable window without a constrainer
+    // gets none from the framework), starts at the size in the host's
+    // pixels, and takes the editor's size back after the host has resized it.
+    const bool hostCountsLargerPixels = hostPixel > 1.0;
+    frame.keepsSize = hostCountsLargerPixels;
+    if (hostCountsLargerPixels)
+        frame.setSize ((int) std::lround (frame.keptWidth / hostPixel), (int) std::lround (frame.keptHeight / hostPixel));
+    frame.addToDesktop (hostCountsLargerPixels ? juce::ComponentPeer::windowIsResizable : 0, parent);
+    if (hostCountsLargerPixels)
+        frame.takeSizeBackSoon();
+
     auto* peer = frame.getPeer();
     return peer != nullptr ? peer->getNativeHandle() : nullptr;
 }
@@ -52,6 +80,8 @@ bool EditorFrame::setScale (double scale)
 void EditorFrame::fitToEditor()
 {
     editor->setTopLeftPosition (0, 0);
-    frame.setSize (editor->getBoundsInParent().getWidth(), editor->getBoundsInParent().getHeight());
+    frame.keptWidth = editor->getBoundsInParent().getWidth();
+    frame.keptHeight = editor->getBoundsInParent().getHeight();
+    frame.setSize (frame.keptWidth, frame.keptHeight);
 }
 } // namespace kr9lv2

@@ -18,19 +18,31 @@ public:
     ~EditorFrame();
 
     // Puts the frame into the X11 window `parent` and returns its own window.
-    void* embedIn (void* parent);
+    // `hostPixel`: how many of the face's pixels make one of the host's in
+    // the sizes it counts (2 for a GTK host under GDK_SCALE=2, through suil).
+    void* embedIn (void* parent, double hostPixel = 1.0);
 
     // Takes scales from a quarter to eight; false for anything else.
     bool setScale (double scale);
 
-    int width() const { return frame.getWidth(); }
-    int height() const { return frame.getHeight(); }
+    // The face's size, whatever size a host has made the window for now.
+    int width() const { return frame.keptWidth; }
+    int height() const { return frame.keptHeight; }
 
 private:
     explicit EditorFrame (juce::AudioProcessorEditor* editor);
     void fitToEditor();
 
-    juce::Component frame;
+    // Takes the editor's size back, after the event that changed it, from a
+    // host that resizes it otherwise.
+    struct Frame : juce::Component
+    {
+        bool keepsSize = false;
+        int keptWidth = 0, keptHeight = 0;
+        void resized() override;
+        void takeSizeBackSoon();
+    };
+    Frame frame;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 } // namespace kr9lv2

@@ -5,6 +5,7 @@
 
 #include <lv2/atom/atom.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -13,6 +14,30 @@ namespace kr9lv2
 namespace
 {
 const char* const stateKey = KR9_LV2_URI ":StateString";
+
+// Far more than any state the pedal writes; what a session may hold.
+constexpr size_t largestState = 1 << 20;
+
+// The framework's base64 text is the byte count, a dot and the characters.
+// Its decoder sizes the block from the count before it reads a character, so
+// a count the characters cannot fill (or one that overflows an int) would
+// have it allocate whatever the text claims: such text is refused first.
+bool countFitsCharacters (const char* chars, size_t length)
+{
+    const auto* dot = static_cast<const char*> (std::memchr (chars, '.', length));
+    if (dot == nullptr || dot == chars || dot - chars > 7)
+        return false;
+
+    size_t count = 0;
+    for (const auto* c = chars; c < dot; ++c)
+    {
+        if (*c < '0' || *c > '9')
+            return false;
+        count = count * 10 + (size_t) (*c - '0');
+    }
+    const auto characters = length - (size_t) (dot + 1 - chars);
+    return count <= largestState && count * 8 <= characters * 6;
+}
 } // namespace
 
 const LV2_URID_Map* findUridMap (const LV2_Feature* const* features) noexcept
@@ -71,6 +96,13 @@ LV2_State_Status restoreState (Kr9Processor& processor, const LV2_URID_Map* map,
     // the terminator off.
     const auto* chars = static_cast<const char*> (value);
     const auto length = ::strnlen (chars, size);
+
+    // The state's text is plain ASCII. The framework's base64 decoder walks
+    // its input as UTF-8 and reads past the end of text that is not well
+    // formed UTF-8, so anything but ASCII is refused before it is read.
+    if (std::any_of (chars, chars + length, [] (char c) { return (unsigned char) c >= 0x80; })
+        || ! countFitsCharacters (chars, length))
+        return LV2_STATE_ERR_UNKNOWN;
     const auto text = juce::String::fromUTF8 (chars, (int) length);
 
     juce::MemoryBlock bytes;

@@ -1,5 +1,6 @@
 #include "Lv2Ui.h"
 
+#include "FrameworkDesktopScale.h"
 #include "MessageLoop.h"
 #include "Lv2PedalControls.h"
 #include "Lv2State.h"
@@ -7,6 +8,7 @@
 
 #include <lv2/atom/atom.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace kr9lv2
@@ -36,11 +38,15 @@ std::unique_ptr<Lv2Ui> Lv2Ui::create (LV2UI_Write_Function write, LV2UI_Controll
     ui->map = findUridMap (features);
     ui->readOptions (static_cast<const LV2_Options_Option*> (featureData (features, LV2_OPTIONS__options)));
 
-    ui->frame = EditorFrame::create (*ui->model, ui->scale);
+    // The host's scale wins; without one (jalv, for one) the desktop's, as
+    // the app opens at it.
+    if (! ui->hostScale.has_value())
+        ui->hostPixel = gdkScaleInForce().value_or (1.0);
+    ui->frame = EditorFrame::create (*ui->model, ui->hostScale.value_or (desktopScaleBeyondFramework()));
     if (ui->frame == nullptr)
         return nullptr;
 
-    *widget = ui->frame->embedIn (parent);
+    *widget = ui->frame->embedIn (parent, ui->hostPixel);
     if (*widget == nullptr)
         return nullptr;
     ui->tellHostTheSize();
@@ -84,22 +90,25 @@ void Lv2Ui::readOptions (const LV2_Options_Option* options)
         {
             const auto value = (double) *static_cast<const float*> (option->value);
             if (std::isfinite (value) && value >= 0.25 && value <= 8.0)
-                scale = value;
+                hostScale = value;
         }
 }
 
 uint32_t Lv2Ui::setOptions (const LV2_Options_Option* options)
 {
     readOptions (options);
-    if (frame != nullptr && frame->setScale (scale))
+    if (frame != nullptr && hostScale.has_value() && frame->setScale (*hostScale))
+    {
+        hostPixel = 1.0;
         tellHostTheSize();
+    }
     return LV2_OPTIONS_SUCCESS;
 }
 
 void Lv2Ui::tellHostTheSize()
 {
     if (resize != nullptr && resize->ui_resize != nullptr)
-        resize->ui_resize (resize->handle, frame->width(), frame->height());
+        resize->ui_resize (resize->handle, (int) std::lround (frame->width() / hostPixel), (int) std::lround (frame->height() / hostPixel));
 }
 
 void Lv2Ui::portEvent (uint32_t port, uint32_t size, uint32_t format, const void* buffer)

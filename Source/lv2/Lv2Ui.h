@@ -11,6 +11,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class Kr9Processor;
 
@@ -58,7 +59,10 @@ private:
     const LV2UI_Touch* touch = nullptr;
     const LV2UI_Resize* resize = nullptr;
     const LV2_URID_Map* map = nullptr;
-    double scale = 1.0;
+    std::optional<double> hostScale; // ui:scaleFactor, when the host gives it
+    // The host's pixels in the face's: under GDK_SCALE a GTK host (jalv,
+    // through suil) counts sizes in pixels that many times larger.
+    double hostPixel = 1.0;
     bool settingFromHost = false; // the host's own changes are not sent back
     std::array<bool, numPedalControls> inGesture {}; // between the editor's gesture begin and end
 };

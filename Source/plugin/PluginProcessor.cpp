@@ -18,7 +18,13 @@ Kr9Processor::Kr9Processor()
     bypassParam = parameters.getRawParameterValue ("bypass");
 }
 
-Kr9Processor::~Kr9Processor() = default;
+Kr9Processor::~Kr9Processor()
+{
+    // A host should close the editor first; one that does not leaves it
+    // holding nothing of the processor.
+    if (auto* editor = dynamic_cast<Kr9Editor*> (getActiveEditor()))
+        editor->processorGoing();
+}
 
 const juce::String Kr9Processor::getName() const { return "KR-9 Reverb"; }
 

@@ -1,39 +1,14 @@
 #include "StateStore.h"
 
 #include "StateTextCheck.h"
+#include "StateValueText.h"
 
-#include <charconv>
 #include <cmath>
-#include <limits>
-#include <string>
 
 namespace kr9
 {
 namespace
 {
-// A state value as a number, read the way the framework reads one (leading
-// spaces and a sign, then the longest number at the front, 0 if there is none)
-// but without the framework's integer overflow on long exponents. A number
-// outside the double range, either way, reads as infinite, so it is ignored
-// like other values that are not finite.
-float readValue (const juce::String& text)
-{
-    const auto utf8 = text.trimStart().toStdString();
-    const char* first = utf8.c_str();
-    const char* const last = first + utf8.size();
-
-    if (first != last && *first == '+')
-        ++first;
-
-    double value = 0.0;
-    const auto result = std::from_chars (first, last, value);
-
-    if (result.ec == std::errc::result_out_of_range)
-        return std::numeric_limits<float>::infinity();
-
-    return result.ec == std::errc() ? (float) value : 0.0f;
-}
-
 float currentValue (const juce::RangedAudioParameter& parameter)
 {
     return parameter.convertFrom0to1 (parameter.getValue());
@@ -53,7 +28,7 @@ void storeValuesAsNumbers (const juce::AudioProcessorValueTreeState& parameters,
         if (ranged == nullptr || ! child.hasProperty ("value"))
             continue;
 
-        const auto value = readValue (child.getProperty ("value").toString());
+        const auto value = readStateValue (child.getProperty ("value").toString());
         child.setProperty ("value", std::isfinite (value) ? value : currentValue (*ranged), nullptr);
     }
 }

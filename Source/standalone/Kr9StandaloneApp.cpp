@@ -2,7 +2,7 @@
 // pedal, its settings kept in ~/.config/KR-9 Reverb.settings (audio device,
 // rate, buffer size, input mute, the pedal's own state, window position).
 
-#include "DesktopScale.h"
+#include "FrameworkDesktopScale.h"
 #include "Kr9StandaloneWindow.h"
 #include "QuitSignals.h"
 
@@ -42,8 +42,11 @@ public:
         // that time waits in the pipe until the message loop runs.
         quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
 
-        // The window opens at the desktop's scale, drawn at its pixels.
-        applyDesktopScale();
+        // The window opens at the desktop's scale, drawn at its pixels: where
+        // the framework's own display scale falls short of it, what it lacks
+        // is added, before the first window opens.
+        if (const auto beyond = desktopScaleBeyondFramework(); beyond > 1.0)
+            juce::Desktop::getInstance().setGlobalScaleFactor ((float) beyond);
 
         window = std::make_unique<Kr9StandaloneWindow> (getApplicationName(), settings.getUserSettings());
         window->setVisible (true);

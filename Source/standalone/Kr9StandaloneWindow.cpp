@@ -13,6 +13,7 @@ Kr9StandaloneWindow::Kr9StandaloneWindow (const juce::String& title, juce::Prope
     Component::addChildComponent (notice);
     getDeviceManager().addChangeListener (this);
     midiControl = std::make_unique<PedalMidiControl> ([this] { return pluginHolder->processor.get(); }, getDeviceManager(), settings);
+    presetMenu = std::make_unique<AppPresetMenu> (*this, [this] { return dynamic_cast<Kr9Processor*> (pluginHolder->processor.get()); });
     offerMidiLearnOnTheFace();
     updateNotice();
     startTimer (500);
@@ -25,6 +26,7 @@ Kr9StandaloneWindow::~Kr9StandaloneWindow()
     if (faceWithMenu != nullptr)
         faceWithMenu->setControlMenu (nullptr);
     midiControl = nullptr;
+    presetMenu = nullptr;
     getDeviceManager().removeChangeListener (this);
 }
 
@@ -39,6 +41,9 @@ juce::BorderSize<int> Kr9StandaloneWindow::getContentComponentBorder() KR9_BORDE
 void Kr9StandaloneWindow::resized()
 {
     StandaloneFilterWindow::resized();
+    // Beside the framework's Options button (8 to 68).
+    if (presetMenu != nullptr)
+        presetMenu->place (72, getTitleBarHeight());
     const auto frame = StandaloneFilterWindow::getContentComponentBorder();
     notice.setBounds (frame.getLeft(),
                       getHeight() - frame.getBottom() - NoAudioDeviceNotice::height,

@@ -4,6 +4,7 @@
 #include "PluginEditor.h"
 #include "StandaloneIncludes.h"
 #include "midi/PedalMidiControl.h"
+#include "presets/AppPresetMenu.h"
 
 #include <memory>
 
@@ -20,7 +21,8 @@
 // away on its own (a JACK server that stops) is closed by the framework without
 // a change message, so the device is also looked at twice a second. MIDI
 // controllers drive the pedal through a learned map, taught from a right-click
-// menu on each control.
+// menu on each control. A Presets button beside Options loads the factory
+// presets and opens and saves .vstpreset files.
 class Kr9StandaloneWindow : public juce::StandaloneFilterWindow,
                             private juce::ChangeListener,
                             private juce::Timer
@@ -44,6 +46,7 @@ private:
 
     NoAudioDeviceNotice notice;
     std::unique_ptr<PedalMidiControl> midiControl;
+    std::unique_ptr<AppPresetMenu> presetMenu;
     // The face that has the learn menu; the app makes a new one when the
     // pedal is reset to its defaults.
     juce::Component::SafePointer<Kr9Editor> faceWithMenu;

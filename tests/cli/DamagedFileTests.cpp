@@ -340,6 +340,10 @@ const FoundCase foundCases[] {
     { "aiff-category-chunk-cut-short.aiff", "is not audio in a known format" },
     // Likewise the framework's XML parser with this WAV's iXML chunk.
     { "wav-xml-chunk-cut-short.wav", "is not audio in a known format" },
+    // A chained Ogg file whose second link's headers are damaged: the decoder
+    // refuses it, leaking a list of its own on the way (a leak of the library's,
+    // which the fuzzers' leak checker is told of).
+    { "ogg-second-link-headers-damaged.ogg", "is an Ogg file but not Vorbis audio kr9 can decode, or it is damaged" },
 };
 
 class FoundByFuzzing : public CliTest, public ::testing::WithParamInterface<FoundCase>

@@ -19,8 +19,8 @@ struct HelpCase
 void PrintTo (const HelpCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<std::string> everything { "Usage: kr9 info [BUNDLE]", "kr9 render IN OUT", "kr9 impulse OUT.wav", "kr9 demo OUT.wav",
-                                            "--decay X", "--tone X", "--level X", "--bypass", "--block N", "--tail auto|SECONDS",
-                                            "--rate R", "--plot OUT.png", "--seconds S", "--plugin PATH", "--version" };
+                                            "--preset NAME|FILE", "--decay X", "--tone X", "--level X", "--bypass", "--block N",
+                                            "--tail auto|SECONDS", "--rate R", "--plot OUT.png", "--seconds S", "--plugin PATH", "--version" };
 
 // The program's help lists every command and option; a command's help shows
 // that command's usage and options and no other command's.
@@ -28,13 +28,13 @@ const HelpCase helpCases[] {
     { "Long", { "--help" }, everything, {} },
     { "Short", { "-h" }, everything, {} },
     { "Word", { "help" }, everything, {} },
-    { "Info", { "info", "--help" }, { "Usage: kr9 info [BUNDLE]", "--plugin PATH" }, { "--decay", "--rate", "kr9 render" } },
+    { "Info", { "info", "--help" }, { "Usage: kr9 info [BUNDLE]", "--plugin PATH" }, { "--decay", "--rate", "kr9 render", "--preset" } },
     { "Render", { "render", "--help" },
-      { "Usage: kr9 render IN OUT", "--plugin PATH", "--decay X", "--tone X", "--level X", "--bypass", "--block N", "--tail auto|SECONDS" },
+      { "Usage: kr9 render IN OUT", "--plugin PATH", "--preset NAME|FILE", "--decay X", "--tone X", "--level X", "--bypass", "--block N", "--tail auto|SECONDS" },
       { "--rate", "--plot", "--seconds", "kr9 impulse" } },
     { "RenderAfterItsArguments", { "render", "in.wav", "out.wav", "-h" }, { "Usage: kr9 render IN OUT" }, { "kr9 impulse" } },
-    { "Impulse", { "impulse", "--help" }, { "Usage: kr9 impulse OUT.wav", "--decay X", "--rate R", "--plot OUT.png" }, { "--seconds" } },
-    { "Demo", { "demo", "--help" }, { "Usage: kr9 demo OUT.wav", "--rate R", "--seconds S" }, { "--plugin", "--decay" } },
+    { "Impulse", { "impulse", "--help" }, { "Usage: kr9 impulse OUT.wav", "--preset NAME|FILE", "--decay X", "--rate R", "--plot OUT.png" }, { "--seconds" } },
+    { "Demo", { "demo", "--help" }, { "Usage: kr9 demo OUT.wav", "--rate R", "--seconds S" }, { "--plugin", "--decay", "--preset" } },
 };
 
 class Help : public ::testing::TestWithParam<HelpCase>
@@ -90,6 +90,9 @@ TEST_P (Info, DescribesThePlugin)
         "  4  Bypass    Off | On          default Off     switch\n",
         "  5  Bypass    ",
         "the host's bypass",
+        "factory presets (kr9 render --preset NAME):\n",
+        "  Tight Slap    Decay 0.000, Tone 0.800, Level 0.600  (tight-slap)\n",
+        "  Cathedral     Decay 1.000, Tone 0.750, Level 0.550  (cathedral)\n",
     };
 
     for (const char* part : expectedParts)

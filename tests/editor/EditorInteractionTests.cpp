@@ -224,3 +224,115 @@ TEST (Knobs, LeaveThePedalLookBeforeItGoes)
     EXPECT_EQ (watch.deleted, 3);
     EXPECT_EQ (watch.stillAttached, 0);
 }
+
+namespace
+{
+    struct FootswitchKey
+    {
+        const char* name;
+        juce::KeyPress key;
+        bool stomps;
+    };
+
+    const FootswitchKey footswitchKeys[] {
+        { "Space", juce::KeyPress (juce::KeyPress::spaceKey), true },
+        { "Return", juce::KeyPress (juce::KeyPress::returnKey), true },
+        { "ShiftSpace", juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, 0), false },
+        { "CtrlReturn", juce::KeyPress (juce::KeyPress::returnKey, juce::ModifierKeys::ctrlModifier, 0), false },
+        { "Tab", juce::KeyPress (juce::KeyPress::tabKey), false },
+        { "LetterB", juce::KeyPress ('b'), false },
+        { "Up", juce::KeyPress (juce::KeyPress::upKey), false },
+    };
+
+    void PrintTo (const FootswitchKey& c, std::ostream* os) { *os << c.name; }
+
+    class FootswitchKeys : public ::testing::TestWithParam<FootswitchKey> {};
+} // namespace
+
+TEST_P (FootswitchKeys, StompLikeAClickOrLeaveTheKeyToOthers)
+{
+    const auto& c = GetParam();
+    EditorRig rig;
+    rig.countRepaints();
+    HostLog host;
+    rig.processor.addListener (&host);
+    const int bypassIndex = rig.processor.parameters.getParameter ("bypass")->getParameterIndex();
+    auto& footswitch = Kr9EditorProbe::footswitch (*rig.editor);
+
+    EXPECT_EQ (footswitch.keyPressed (c.key), c.stomps) << "a key it does not use goes on to the editor and the host";
+    EXPECT_EQ (kr9test::bypassed (rig.processor), c.stomps);
+    EXPECT_EQ (rig.takeRepaints(), c.stomps ? 1 : 0);
+    if (c.stomps)
+    {
+        EXPECT_TRUE (footswitch.keyPressed (c.key));
+        EXPECT_FALSE (kr9test::bypassed (rig.processor));
+    }
+
+    rig.processor.removeListener (&host);
+    using Writes = std::vector<std::pair<int, float>>;
+    const Writes clickWrites { { bypassIndex, 1.0f }, { bypassIndex, 0.0f } };
+    EXPECT_EQ (host.changes, c.stomps ? clickWrites : Writes());
+    EXPECT_EQ (host.gestures, 0) << "a stomp is one write, as a click is";
+}
+
+INSTANTIATE_TEST_SUITE_P (Keys, FootswitchKeys, ::testing::ValuesIn (footswitchKeys),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+TEST (BypassWatcher, TellsTheStatusOfEveryChangeOnce)
+{
+    EditorRig rig;
+    std::vector<std::string> announced;
+    Kr9EditorProbe::status (*rig.editor).announce = [&] (const juce::String& word) { announced.push_back (word.toStdString()); };
+    const auto tick = [&] { Kr9EditorProbe::tick (*rig.editor); };
+
+    tick();
+    kr9test::setPlain (rig.processor, "bypass", 1.0f); // the host's automation
+    tick();
+    tick();
+    Kr9EditorProbe::footswitch (*rig.editor).stomp(); // the player
+    tick();
+    kr9test::setPlain (rig.processor, "bypass", 1.0f);
+    kr9test::setPlain (rig.processor, "bypass", 0.0f); // gone again before anyone saw it
+    tick();
+
+    EXPECT_EQ (announced, (std::vector<std::string> { "BYPASS", "ON" }));
+    EXPECT_EQ (Kr9EditorProbe::status (*rig.editor).getWord(), "ON");
+}
+
+TEST (Editor, OpenedOnABypassedPedalShowsItWithoutAnnouncingIt)
+{
+    Kr9Processor processor;
+    kr9test::setPlain (processor, "bypass", 1.0f);
+    std::unique_ptr<Kr9Editor> editor (static_cast<Kr9Editor*> (processor.createEditorIfNeeded()));
+    EXPECT_EQ (Kr9EditorProbe::status (*editor).getWord(), "BYPASS");
+    EXPECT_TRUE (Kr9EditorProbe::footswitch (*editor).isDown());
+}
+
+TEST (Editor, OutlivingItsProcessorItChangesNothing)
+{
+    // A careless host deletes the processor first: the editor must then
+    // neither touch it nor take anything down with it.
+    auto processor = std::make_unique<Kr9Processor>();
+    std::unique_ptr<Kr9Editor> editor (static_cast<Kr9Editor*> (processor->createEditorIfNeeded()));
+    kr9test::setPlain (*processor, "bypass", 1.0f);
+    Kr9EditorProbe::tick (*editor);
+    processor = nullptr;
+
+    auto& footswitch = Kr9EditorProbe::footswitch (*editor);
+    footswitch.stomp();
+    footswitch.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey));
+    kr9test::press (*editor, 140, 322);
+    Kr9EditorProbe::tick (*editor);
+    EXPECT_TRUE (editor->isBypassed()) << "the last state it saw";
+    EXPECT_FALSE (footswitch.isDown()) << "no parameter left to read";
+
+    for (auto* knob : Kr9EditorProbe::knobs (*editor))
+    {
+        auto& pedalKnob = static_cast<PedalKnob&> (*knob);
+        pedalKnob.setValueFromAssistance (0.9);
+        EXPECT_TRUE (pedalKnob.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+        EXPECT_FALSE (pedalKnob.valueText().isEmpty());
+    }
+    editor->setSize (280, 400);
+    editor = nullptr;
+}

@@ -24,6 +24,8 @@ struct Kr9EditorProbe
     }
 
     static const KnobReadout& readout (const Kr9Editor& editor) { return editor.readout; }
+    static Footswitch& footswitch (Kr9Editor& editor) { return editor.footswitch; }
+    static PedalStatus& status (Kr9Editor& editor) { return editor.status; }
     static bool readoutLingering (const Kr9Editor& editor) { return editor.readout.isTimerRunning(); }
     static void endReadoutLinger (Kr9Editor& editor) { editor.readout.timerCallback(); }
 };

@@ -180,7 +180,7 @@ TEST (KnobHandling, KeysWithAModifierAreLeftToTheHost)
     EXPECT_NEAR (knob.getValue(), before, 1.0e-9);
 }
 
-TEST (KnobHandling, TabVisitsTheKnobsFromLeftToRight)
+TEST (KnobHandling, TabVisitsTheKnobsFromLeftToRightThenTheFootswitch)
 {
     EditorRig rig;
     const auto knobs = Kr9EditorProbe::knobs (*rig.editor);
@@ -192,7 +192,8 @@ TEST (KnobHandling, TabVisitsTheKnobsFromLeftToRight)
     }
 
     const auto order = rig.editor->createKeyboardFocusTraverser()->getAllComponents (rig.editor.get());
-    const std::vector<juce::Component*> expected (knobs.begin(), knobs.end());
+    std::vector<juce::Component*> expected (knobs.begin(), knobs.end());
+    expected.push_back (&Kr9EditorProbe::footswitch (*rig.editor));
     EXPECT_EQ (order, expected);
 }
 

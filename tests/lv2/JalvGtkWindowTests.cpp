@@ -3,7 +3,9 @@
 // own: it embeds the plug-in's own UI through suil at the pedal's size, the
 // face shows the value the host holds, as the snapshot tool paints it, jalv
 // reports no trouble with the UI, and it quits cleanly when its window is
-// closed. jalv.gtk3 reads no commands from its standard input (the console
+// closed. On a desktop that asks for twice the pixels (GDK_SCALE=2), where
+// jalv doubles its window but gives the UI no scale factor, the face is drawn
+// at twice the scale, as the snapshot tool paints it so, filling the window. jalv.gtk3 reads no commands from its standard input (the console
 // jalv does), so a knob moved after start is not checked here. Needs an X
 // display: ctest runs it through tools/with-xvfb.sh.
 
@@ -15,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <regex>
 #include <sys/wait.h>
 #include <thread>
@@ -29,11 +33,13 @@ struct JalvCase
     const char* plugin;
     const char* uri;
     const char* title; // jalv names its window after the plug-in
+    int gdkScale;      // 0: GDK_SCALE not set
 };
 
 const JalvCase jalvCases[] {
-    { "stereo", KR9_LV2_URI, "KR-9 Reverb" },
-    { "mono", KR9_LV2_MONO_URI, "KR-9 Reverb (mono)" },
+    { "stereo", KR9_LV2_URI, "KR-9 Reverb", 0 },
+    { "mono", KR9_LV2_MONO_URI, "KR-9 Reverb (mono)", 0 },
+    { "stereoOnATwiceScaledDesktop", KR9_LV2_URI, "KR-9 Reverb", 2 },
 };
 
 class JalvGtkWindow : public ::testing::TestWithParam<JalvCase> {};
@@ -54,10 +60,13 @@ TEST_P (JalvGtkWindow, EmbedsThePedalsOwnFaceShowingTheValueSetOnItsCommandLine)
     if (std::getenv ("DISPLAY") == nullptr)
         GTEST_SKIP() << "no X display (ctest runs this under tools/with-xvfb.sh)";
 
-    const auto pedal = pedalSnapshot ({ "--decay", "0.8" });
+    const int scale = std::max (1, GetParam().gdkScale);
+    const juce::String scaleText (scale);
+    const auto pedal = pedalSnapshot ({ "--decay", "0.8", "--scale", scaleText });
     ASSERT_TRUE (pedal.isValid()) << "the snapshot tool gave no image";
-    ASSERT_EQ (pedal.getBounds(), juce::Rectangle<int> (0, 0, 280, 400));
-    ASSERT_NE (faceDifferences (pedalSnapshot(), pedal), "") << "the face at the defaults would pass too";
+    const int faceWidth = 280 * scale, faceHeight = 400 * scale;
+    ASSERT_EQ (pedal.getBounds(), juce::Rectangle<int> (0, 0, faceWidth, faceHeight));
+    ASSERT_NE (faceDifferences (pedalSnapshot ({ "--scale", scaleText }), pedal), "") << "the face at the defaults would pass too";
 
     const ScratchFolder scratch;
     const auto& work = scratch.directory;
@@ -67,9 +76,11 @@ TEST_P (JalvGtkWindow, EmbedsThePedalsOwnFaceShowingTheValueSetOnItsCommandLine)
     ASSERT_TRUE (server.isReady()) << work.getChildFile ("jackd.log").loadFileAsString();
 
     // No accessibility bus runs here, and GTK's bridge to one would only warn.
-    ChildProcess jalv (KR9_JALV_GTK, { "-c", "decay=0.8", GetParam().uri },
-                       { { "LV2_PATH", KR9_LV2_FOLDER }, { "JACK_DEFAULT_SERVER", server.name() }, { "NO_AT_BRIDGE", "1" } },
-                       jalvLog.getFullPathName().toStdString());
+    std::map<std::string, std::string> environment { { "LV2_PATH", KR9_LV2_FOLDER }, { "JACK_DEFAULT_SERVER", server.name() },
+                                                      { "NO_AT_BRIDGE", "1" } };
+    if (GetParam().gdkScale > 0)
+        environment["GDK_SCALE"] = std::to_string (GetParam().gdkScale);
+    ChildProcess jalv (KR9_JALV_GTK, { "-c", "decay=0.8", GetParam().uri }, environment, jalvLog.getFullPathName().toStdString());
     const auto log = [&] { return "jalv's output:\n" + jalvLog.loadFileAsString().toStdString(); };
 
     AppWindow window;
@@ -91,7 +102,7 @@ TEST_P (JalvGtkWindow, EmbedsThePedalsOwnFaceShowingTheValueSetOnItsCommandLine)
     while (std::chrono::steady_clock::now() < deadline)
     {
         view = window.innermostChild();
-        if (view.has_value() && view->getWidth() == 280 && view->getHeight() == 400)
+        if (view.has_value() && view->getWidth() == faceWidth && view->getHeight() == faceHeight)
         {
             last = faceDifferences (window.grab().getClippedImage (*view), pedal);
             if (last.empty())

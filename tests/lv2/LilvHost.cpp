@@ -252,4 +252,18 @@ bool Instance::restoreState (const std::string& turtle, bool setPortValues)
     lilv_state_free (state);
     return true;
 }
+
+bool Instance::loadPreset (const std::string& presetUri)
+{
+    LilvNode* preset = lilv_new_uri (world.get(), presetUri.c_str());
+    lilv_world_load_resource (world.get(), preset);
+    LilvState* state = lilv_state_new_from_world (world.get(), &world.urids().mapFeature, preset);
+    lilv_node_free (preset);
+    if (state == nullptr)
+        return false;
+
+    lilv_state_restore (state, instance, setPortValue, &controls, 0, features->list);
+    lilv_state_free (state);
+    return true;
+}
 } // namespace kr9lilv

@@ -74,6 +74,10 @@ public:
     // False when lilv cannot read the text at all. With `setPortValues`, the
     // state's port values are set on the control ports, as hosts do.
     bool restoreState (const std::string& turtle, bool setPortValues = true);
+    // A preset the world knows (a bundle's pset:Preset), applied as hosts
+    // apply one: its port values set on the control ports. False when lilv
+    // finds no such preset.
+    bool loadPreset (const std::string& presetUri);
 
 private:
     void connectPorts();

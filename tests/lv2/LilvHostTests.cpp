@@ -3,9 +3,11 @@
 // state saved and restored as a host stores it in a session, 1.0.0 sessions
 // included.
 
+#include "../common/CaseName.h"
 #include "../common/ControlValues.h"
 #include "../common/StereoSignals.h"
 #include "../fixtures/StateFixtures.h"
+#include "FactoryPresets.h"
 #include "LilvHost.h"
 
 #include <gtest/gtest.h>
@@ -410,6 +412,10 @@ TEST_F (LilvFixture, DamagedOrForeignStateIsRefusedWithNothingChanged)
         { "not base64", replacedValue ("\"%%%%\"") },
         { "empty", replacedValue ("\"\"") },
         { "a number, not text", replacedValue ("42") },
+        // The framework's decoder would allocate the count before reading a character.
+        { "a byte count its characters cannot hold", replacedValue ("\"2000000000.VMjLgLL....O+fWarAhckI2bo8la8HRLt.\"") },
+        // And read past the end of text that is not well formed UTF-8.
+        { "not ASCII", replacedValue ("\"12.VMjLgLL\u00e9...O+\"") },
         { "truncated", good.substr (0, good.size() / 2) },
         { "another plug-in's property", replacedKey ("https://example.org/plugins/other:StateString") },
     };
@@ -434,3 +440,66 @@ TEST_F (LilvFixture, DamagedOrForeignStateIsRefusedWithNothingChanged)
         EXPECT_EQ (firstDifference (render (*instance, input, 512), render (*twin, input, 512)), "");
     }
 }
+
+namespace
+{
+struct PresetCase
+{
+    kr9::FactoryPreset preset;
+    bool mono;
+};
+
+void PrintTo (const PresetCase& test, std::ostream* out) { *out << test.preset.key << (test.mono ? " mono" : " stereo"); }
+
+std::vector<PresetCase> presetCases()
+{
+    std::vector<PresetCase> cases;
+    for (const bool mono : { false, true })
+        for (const auto& preset : kr9::factoryPresets)
+            cases.push_back ({ preset, mono });
+    return cases;
+}
+
+class LilvFactoryPreset : public LilvFixture, public ::testing::WithParamInterface<PresetCase> {};
+} // namespace
+
+// Each plug-in offers every factory preset under its label, and a host that
+// applies one (its port values) gets the preset's sound.
+TEST_P (LilvFactoryPreset, IsListedWithItsLabelAndAppliesItsValuesAndSound)
+{
+    const auto& test = GetParam();
+    const auto& pluginUri = test.mono ? monoUri : stereoUri;
+    const auto presetUri = pluginUri + "/presets/" + test.preset.key;
+
+    const LilvPlugin* plugin = world.findPlugin (pluginUri);
+    ASSERT_NE (plugin, nullptr);
+    LilvNode* presetClass = uri ("http://lv2plug.in/ns/ext/presets#Preset");
+    LilvNode* label = uri (LILV_NS_RDFS "label");
+    LilvNodes* related = lilv_plugin_get_related (plugin, presetClass);
+    LilvNode* preset = uri (presetUri);
+    EXPECT_TRUE (lilv_nodes_contains (related, preset)) << presetUri;
+    lilv_world_load_resource (world.get(), preset);
+    LilvNodes* labels = lilv_world_find_nodes (world.get(), preset, label, nullptr);
+    EXPECT_EQ (lilv_nodes_size (labels), 1u);
+    if (lilv_nodes_size (labels) == 1)
+    {
+        EXPECT_STREQ (lilv_node_as_string (lilv_nodes_get_first (labels)), test.preset.name);
+    }
+    EXPECT_EQ (lilv_nodes_size (related), std::size (kr9::factoryPresets));
+    lilv_nodes_free (labels);
+    lilv_nodes_free (related);
+    for (auto* node : { presetClass, label, preset })
+        lilv_node_free (node);
+
+    auto instance = instantiate (pluginUri);
+    ASSERT_NE (instance, nullptr);
+    setControls (*instance, 0.1f, 0.2f, 0.3f, 1.0f); // a host's values before: the preset sets every one
+    ASSERT_TRUE (instance->loadPreset (presetUri));
+    const Controls controls { rawValueFor (test.preset.decay), rawValueFor (test.preset.tone), rawValueFor (test.preset.level), 0.0f };
+
+    const auto input = firstChannels (stereoImpulse ((int) sampleRate), test.mono ? 1 : 2);
+    EXPECT_EQ (firstDifference (render (*instance, input, maxBlockSize), literalRender (input, sampleRate, controls)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, LilvFactoryPreset, ::testing::ValuesIn (presetCases()),
+    [] (const auto& entry) { return kr9test::caseName (std::string (entry.param.preset.key) + (entry.param.mono ? " mono" : " stereo")); });

@@ -8,6 +8,7 @@
 // display: ctest runs it through tools/with-xvfb.sh.
 
 #include "../clap/HostWindow.h"
+#include "DesktopScaleSetting.h"
 #include "PedalFace.h"
 
 #include <lv2/atom/atom.h>
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <dlfcn.h>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +52,9 @@ struct UiHost
                       return 0; } };
         options[0] = { LV2_OPTIONS_INSTANCE, 0, map.map (this, LV2_UI__scaleFactor), sizeof (float), map.map (this, LV2_ATOM__Float), &scale };
         options[1] = { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr };
+        // No scale factor offered (jalv's way).
+        if (! (scale > 0.0f))
+            options[0] = options[1];
     }
 
     static void writeFunction (LV2UI_Controller self, uint32_t port, uint32_t size, uint32_t format, const void* buffer)
@@ -185,6 +190,61 @@ TEST (Lv2UiWindow, EmbedsAtThePedalSizeTimesTheHostScale)
         EXPECT_EQ (window.viewableChild(), juce::Rectangle<int> (0, 0, width, height));
     }
 }
+
+namespace
+{
+struct DesktopCase
+{
+    const char* name;
+    std::optional<std::string> gdkScale, xftDpi;
+    float hostScale; // 0: the host offers none
+    int width, height;        // the face's window
+    int toldWidth, toldHeight; // the size the host is told, in its pixels
+};
+
+void PrintTo (const DesktopCase& c, std::ostream* os) { *os << c.name; }
+
+// Under GDK_SCALE a GTK host (jalv through suil) counts sizes in pixels that
+// many times larger, so it is told the size in those.
+const DesktopCase desktopCases[] {
+    { "NothingSet", {}, {}, 0.0f, 280, 400, 280, 400 },
+    { "GdkScale2", "2", {}, 0.0f, 560, 800, 280, 400 },
+    { "XftDpi192", {}, "192", 0.0f, 560, 800, 560, 800 },
+    { "GdkScale0", "0", {}, 0.0f, 280, 400, 280, 400 },
+    { "GdkScale100", "100", {}, 0.0f, 280, 400, 280, 400 },
+    { "XftDpiNaN", {}, "nan", 0.0f, 280, 400, 280, 400 },
+    { "XftDpiAbsurd", {}, "9600", 0.0f, 280, 400, 280, 400 },
+    { "HostScaleWinsOverGdkScale", "2", {}, 1.0f, 280, 400, 280, 400 },
+    { "HostScaleWinsOverXftDpi", {}, "192", 1.5f, 420, 600, 420, 600 },
+};
+
+class Lv2UiOnADesktop : public ::testing::TestWithParam<DesktopCase> {};
+} // namespace
+
+TEST_P (Lv2UiOnADesktop, OpensAtTheHostsScaleElseTheDesktops)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no X display (ctest runs this under tools/with-xvfb.sh)";
+    UiModule module;
+    ASSERT_NE (module.descriptor, nullptr) << dlerror();
+
+    const auto& c = GetParam();
+    const kr9test::DesktopScaleSetting desktop (c.gdkScale, c.xftDpi);
+    UiHost host (c.hostScale);
+    kr9claptest::HostWindow window (c.width, c.height);
+    ASSERT_TRUE (window.isOpen());
+    OpenUi ui (module, host, window);
+    ASSERT_NE (ui.handle, nullptr);
+    ASSERT_NE (ui.idleInterface, nullptr);
+
+    EXPECT_EQ (host.size, std::make_pair (c.toldWidth, c.toldHeight));
+    EXPECT_TRUE (ui.idleUntil ([&] { return window.viewableChild().getWidth() == c.width; }));
+    ui.idleUntil ([] { return false; }, 100);
+    EXPECT_EQ (window.viewableChild(), juce::Rectangle<int> (0, 0, c.width, c.height));
+}
+
+INSTANTIATE_TEST_SUITE_P (Desktops, Lv2UiOnADesktop, ::testing::ValuesIn (desktopCases),
+                          [] (const auto& entry) { return std::string (entry.param.name); });
 
 TEST (Lv2UiWindow, KnobAndFootswitchMovesReachTheHostInsideTouchGestures)
 {

@@ -1,9 +1,11 @@
 -- Ardour's own session code on the built plug-ins, as a user's session uses
 -- them: each on a track of its width, its knobs set and Decay automated, the
 -- transport rolled, the session saved ("create") and opened again in a new
--- process ("reload").
---   ardour7-lua ardour-session.lua create|reload SESSION-DIR STEREO-URI MONO-URI
-local phase, dir, stereo_uri, mono_uri = arg[1], arg[2], arg[3], arg[4]
+-- process ("reload"); and, in a session of their own, the factory presets as
+-- Ardour's preset list offers them, each plug-in added with one and switched
+-- to another ("presets").
+--   ardour7-lua ardour-session.lua create|reload|presets SESSION-DIR STEREO-URI MONO-URI PRESET-TABLE
+local phase, dir, stereo_uri, mono_uri, preset_table = arg[1], arg[2], arg[3], arg[4], arg[5]
 
 local failures = 0
 local function check(ok, what)
@@ -157,6 +159,58 @@ local function find_insert(p)
   check(id == p.uri, p.track .. ": holds " .. id)
 end
 
+-- The presets' table: key | name | decay | tone | level, in its order.
+local function factory_presets()
+  local presets = {}
+  for line in io.lines(preset_table) do
+    local key, name, d, t, l = line:match("^([%w-]+) *| *([^|]-) *| *([%d.]+) *| *([%d.]+) *| *([%d.]+) *$")
+    if key then
+      presets[#presets + 1] = { key = key, name = name, values = { tonumber(d), tonumber(t), tonumber(l), 0 } }
+    end
+  end
+  return presets
+end
+
+local function expect_preset_values(p, preset, when)
+  for n, value in ipairs(preset.values) do
+    check(settle(function() return math.abs(port(p, n - 1) - value) < 1e-6 end),
+      string.format("%s %s %s: port %s, not %s", p.track, controls[n].label, when, port(p, n - 1), value))
+  end
+end
+
+local function check_presets()
+  local presets = factory_presets()
+  check(#presets > 1, "no presets read from " .. tostring(preset_table))
+  for _, p in ipairs(plugins) do
+    -- Ardour's list, sorted by label as its menu shows them.
+    local listed, wanted = {}, {}
+    for record in ARDOUR.LuaAPI.new_plugin_info(p.uri, ARDOUR.PluginType.LV2):get_presets(false):iter() do
+      listed[#listed + 1] = record.label .. " <" .. record.uri .. ">"
+    end
+    for _, preset in ipairs(presets) do wanted[#wanted + 1] = preset.name .. " <" .. p.uri .. "/presets/" .. preset.key .. ">" end
+    table.sort(listed)
+    table.sort(wanted)
+    check(table.concat(listed, ", ") == table.concat(wanted, ", "),
+      p.track .. ": Ardour lists the presets " .. table.concat(listed, ", "))
+
+    local first, second = presets[1], presets[#presets]
+    local tracks = Session:new_audio_track(p.channels, 2, nil, 1, p.track,
+      ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+    if not check(tracks:size() == 1, p.track .. " track not made") then return end
+    p.route = tracks:front()
+    local proc = ARDOUR.LuaAPI.new_plugin(Session, p.uri, ARDOUR.PluginType.LV2, first.name)
+    if not check(not proc:isnil(), "Ardour has no plug-in " .. p.uri) then return end
+    check(p.route:add_processor_by_index(proc, 0, nil, true) == 0, p.track .. ": plug-in not inserted")
+    find_insert(p)
+    local plug = p.insert:plugin(0)
+    check(plug:last_preset().label == first.name, p.track .. ": added with the preset " .. plug:last_preset().label)
+    expect_preset_values(p, first, "added with " .. first.name)
+    local record = plug:preset_by_label(second.name)
+    check(record and plug:load_preset(record), p.track .. ": " .. second.name .. " not loaded")
+    expect_preset_values(p, second, "switched to " .. second.name)
+  end
+end
+
 local function run()
   if not check(not AudioEngine:set_backend("None (Dummy)", "", ""):isnil(), "no dummy audio backend") then return end
   if phase == "create" then
@@ -178,6 +232,9 @@ local function run()
     expect_automation_plays("as set")
     roll_through()
     check(Session:save_state("", false, false, false, false, false) == 0, "session not saved")
+  elseif phase == "presets" then
+    if not check(create_session(dir, "kr9", 48000), "session not created in " .. dir) then return end
+    check_presets()
   elseif phase == "reload" then
     if not check(load_session(dir, "kr9"), "session not loaded from " .. dir) then return end
     for _, p in ipairs(plugins) do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Ardour's headless Lua session tool on its dummy audio backend (no sound card,
 # no JACK): ardour-session.lua makes a session with both plug-ins, sets and
-# automates their knobs, rolls and saves it, then a second run opens it again.
+# automates their knobs, rolls and saves it, then a second run opens it again;
+# a third, in a session of its own, picks the factory presets from Ardour's list.
 # Anything Ardour reports as an error or a warning fails the test, but for
 # what concerns only Ardour's own parts: its synth for auditioning MIDI (not
 # on LV2_PATH here), and Ardour 8 wiring its virtual keyboard to its click's
@@ -12,18 +13,20 @@
 # one it could not parse. A slow machine (an emulated arm64 one) shows it with
 # no plug-in in the session at all. A run that ends so after all its checks
 # held passes; any other abort fails.
-#   ardour-session.sh ARDOUR-LUA LV2-FOLDER STEREO-URI MONO-URI
+#   ardour-session.sh ARDOUR-LUA LV2-FOLDER STEREO-URI MONO-URI PRESET-TABLE
 set -uo pipefail
-ardour_lua=$1 folder=$2 stereo_uri=$3 mono_uri=$4
+ardour_lua=$1 folder=$2 stereo_uri=$3 mono_uri=$4 preset_table=$5
 script="$(dirname "$0")/ardour-session.lua"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # Ardour's configuration and plug-in lists go to a home of the test's own;
 # LV2_PATH holds the built bundle and nothing else.
-for phase in create reload; do
+for phase in create reload presets; do
+  session=$work/session
+  [ "$phase" = presets ] && session=$work/presets-session
   HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache LV2_PATH=$folder \
-    timeout 90 "$ardour_lua" "$script" "$phase" "$work/session" "$stereo_uri" "$mono_uri" >"$work/$phase.out" 2>&1
+    timeout 90 "$ardour_lua" "$script" "$phase" "$session" "$stereo_uri" "$mono_uri" "$preset_table" >"$work/$phase.out" 2>&1
   status=$?
   cat "$work/$phase.out"
   allowed='midi-audition|Midi Audition|wrong port-type trying to connect :x-virtual-keyboard and :Click/'
@@ -40,4 +43,4 @@ for phase in create reload; do
     exit 1
   fi
 done
-echo "Ardour played both plug-ins' automation and kept their knobs across a reload"
+echo "Ardour played both plug-ins' automation, kept their knobs across a reload and applied their factory presets"

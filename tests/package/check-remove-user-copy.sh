@@ -3,9 +3,9 @@
 # copies of the plug-in (the one step before installing the package, so that
 # hosts find the package's copy alone), leaves everything else, including a
 # bundle of the same name that is another plug-in, and says what it did.
-#   check-remove-user-copy.sh INSTALL-SH BUILT-VST3-BUNDLE BUILT-LV2-BUNDLE BUILT-CLAP-FILE
+#   check-remove-user-copy.sh INSTALL-SH BUILT-VST3-BUNDLE BUILT-LV2-BUNDLE BUILT-CLAP-FILE BUILT-PRESETS-FOLDER
 set -uo pipefail
-install_sh=$1 built_vst3=$2 built_lv2=$3 built_clap=$4
+install_sh=$1 built_vst3=$2 built_lv2=$3 built_clap=$4 built_presets=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME="$work/home"
@@ -15,18 +15,29 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 vst3="$HOME/.vst3/KR-9 Reverb.vst3"
 lv2="$HOME/.lv2/KR-9 Reverb.lv2"
 clap="$HOME/.clap/KR-9 Reverb.clap"
+presets="$HOME/.vst3/presets/Quelmar Pedals/KR-9 Reverb"
 
 # The copies installed as the script installs them, beside other plug-ins.
 mkdir -p "$HOME/.vst3" "$HOME/.lv2/other.lv2" "$HOME/.clap"
 cp -r "$built_vst3" "$vst3"
 cp -r "$built_lv2" "$lv2"
 cp "$built_clap" "$clap"
+mkdir -p "$presets"
+cp "$built_presets"/*.vstpreset "$presets/"
+# A preset the user saved stays, as does a factory one the user changed.
+echo "the user's own" > "$presets/Mine.vstpreset"
+changed=$(find "$presets" -name '*.vstpreset' ! -name Mine.vstpreset | head -n 1)
+echo "changed" >> "$changed"
 echo "<urn:another> a <http://lv2plug.in/ns/lv2core#Plugin> ." > "$HOME/.lv2/other.lv2/manifest.ttl"
 echo "another plug-in" > "$HOME/.clap/other.clap"
 out=$(bash "$install_sh" --remove-user-copy 2>&1) || fail "exit status $? removing the copies: $out"
 [ "$out" = "Removed: $vst3
 Removed: $lv2
-Removed: $clap" ] || fail "unexpected report: $out"
+Removed: $clap
+Removed: the factory presets in $presets" ] || fail "unexpected report: $out"
+[ "$(ls "$presets")" = "$(printf '%s\n' "$(basename "$changed")" Mine.vstpreset | sort)" ] ||
+  fail "the presets left are not the user's own and the changed one: $(ls "$presets")"
+rm -rf "$HOME/.vst3/presets"
 if [ -e "$vst3" ] || [ -e "$lv2" ] || [ -e "$clap" ]; then fail "a copy is still there"; fi
 [ -f "$HOME/.lv2/other.lv2/manifest.ttl" ] || fail "another plug-in's bundle was removed"
 [ -f "$HOME/.clap/other.clap" ] || fail "another CLAP plug-in was removed"

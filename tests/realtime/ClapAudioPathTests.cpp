@@ -7,6 +7,8 @@
 #include "AllocationCounter.h"
 #include "LockCounter.h"
 
+#include <ClapMissingExtensions.h>
+
 #include <clap/entry.h>
 #include <clap/events.h>
 #include <clap/ext/params.h>
@@ -23,9 +25,14 @@
 
 namespace
 {
+// The one host extension offered: the plug-in tells it of tail changes from
+// inside process, where the stomps and Decay changes below make it do so.
+const kr9_clap_host_tail_t hostTail { [] (const clap_host_t*) {} };
+
 const clap_host_t host {
     CLAP_VERSION_INIT, nullptr, "kr9 realtime test", "Quelmar Pedals", "", "1",
-    [] (const clap_host_t*, const char*) -> const void* { return nullptr; },
+    [] (const clap_host_t*, const char* id) -> const void*
+    { return id != nullptr && std::strcmp (id, KR9_CLAP_EXT_TAIL) == 0 ? &hostTail : nullptr; },
     [] (const clap_host_t*) {},
     [] (const clap_host_t*) {},
     [] (const clap_host_t*) {},

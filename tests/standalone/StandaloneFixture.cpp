@@ -4,6 +4,8 @@
 #include "../common/PedalFace.h"
 #include "../common/UniqueDirectory.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -47,6 +49,18 @@ void AppHome::writeSettings (const juce::String& audioSetupXml, std::optional<bo
 std::unique_ptr<juce::PropertiesFile> AppHome::readSettings() const
 {
     return std::make_unique<juce::PropertiesFile> (settingsFile(), juce::PropertiesFile::Options());
+}
+
+std::map<std::string, float> AppHome::savedPedalValues() const
+{
+    std::map<std::string, float> values;
+    juce::MemoryBlock state;
+    if (! state.fromBase64Encoding (readSettings()->getValue ("filterState")))
+        return values;
+    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()))
+        for (const auto* parameter : xml->getChildWithTagNameIterator ("PARAM"))
+            values[parameter->getStringAttribute ("id").toStdString()] = (float) parameter->getDoubleAttribute ("value");
+    return values;
 }
 
 std::unique_ptr<ChildProcess> AppHome::launchApp (const std::string& jackServer) const

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,9 @@ public:
     // A settings file as the app writes it, from the values given.
     void writeSettings (const juce::String& audioSetupXml, std::optional<bool> muteInput) const;
     std::unique_ptr<juce::PropertiesFile> readSettings() const;
+    // The pedal's values in the state the app saved on its way out, by
+    // parameter id; empty when there is none.
+    std::map<std::string, float> savedPedalValues() const;
 
     // Starts the app here. jackServer names the only JACK server it may find.
     std::unique_ptr<ChildProcess> launchApp (const std::string& jackServer) const;

@@ -92,17 +92,7 @@ protected:
         saved = savedValues();
     }
 
-    Values savedValues() const
-    {
-        Values values;
-        juce::MemoryBlock state;
-        if (! state.fromBase64Encoding (home.readSettings()->getValue ("filterState")))
-            return values;
-        if (const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()))
-            for (const auto* parameter : xml->getChildWithTagNameIterator ("PARAM"))
-                values[parameter->getStringAttribute ("id").toStdString()] = (float) parameter->getDoubleAttribute ("value");
-        return values;
-    }
+    Values savedValues() const { return home.savedPedalValues(); }
 
     juce::String savedMap() const { return home.readSettings()->getValue (mapKey); }
 

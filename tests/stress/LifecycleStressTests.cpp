@@ -1,4 +1,5 @@
 #include "LiteralModel.h"
+#include "PluginEditor.h"
 #include "StressSupport.h"
 #include "TestSignals.h"
 
@@ -211,3 +212,38 @@ TEST (LifecycleStressTest, LayoutsSwitchedBetweenActivations)
     }
 }
 } // namespace
+
+// A careless host deletes processors before their open editors, which are
+// then still played (knobs set, footswitch stomped, keys pressed) and
+// deleted last: the sanitizer build sees any reach into what has gone.
+TEST (LifecycleStressTest, EditorsOutlivingTheirProcessors)
+{
+    for (int round = 0; round < 8; ++round)
+    {
+        auto processor = std::make_unique<Kr9Processor>();
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        if (round % 2 == 1)
+            processor->parameters.getParameter ("bypass")->setValueNotifyingHost (1.0f);
+        processor = nullptr;
+
+        for (auto* child : editor->getChildren())
+        {
+            if (auto* knob = dynamic_cast<PedalKnob*> (child))
+            {
+                knob->setValueFromAssistance (0.25 * (double) round);
+                knob->keyPressed (juce::KeyPress (juce::KeyPress::pageUpKey));
+                (void) knob->valueText();
+                (void) knob->getTextFromValue (knob->getValue());
+            }
+            if (auto* footswitch = dynamic_cast<Footswitch*> (child))
+            {
+                footswitch->stomp();
+                footswitch->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+                EXPECT_FALSE (footswitch->isDown());
+            }
+        }
+        editor->setScaleFactor (2.0f);
+        editor = nullptr;
+    }
+}

@@ -68,6 +68,12 @@ void addSettings (CLI::App& command, Options& options)
             ->transform (unit);
     };
 
+    command
+        .add_option_function<std::string> (
+            "--preset", [&options] (const std::string& preset) { options.settings.preset = fromUtf8 (preset); },
+            "Start from a factory preset (by name, as 'kr9 info' lists them, or key) or a .vstpreset file; the knob "
+            "options given beside it win.")
+        ->type_name ("NAME|FILE");
     addUnit ("--decay", options.settings.decay, "Decay, 0..1 (plug-in default 0.5).");
     addUnit ("--tone", options.settings.tone, "Tone, 0..1 (plug-in default 0.6).");
     addUnit ("--level", options.settings.level, "Level of the reverb added to the dry signal, 0..1 (plug-in default 0.5).");

@@ -9,11 +9,12 @@
 namespace kr9cli
 {
 // Pedal settings chosen on the command line, in their natural 0..1 range;
-// unset ones keep the plug-in's defaults.
+// unset ones keep the plug-in's defaults (or a preset's, see PresetOption.h).
 struct PedalSettings
 {
     std::optional<float> decay, tone, level;
     bool bypass = false;
+    std::optional<juce::String> preset; // a factory preset's name or key, or a .vstpreset file
 };
 
 struct Options

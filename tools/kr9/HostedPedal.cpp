@@ -62,7 +62,8 @@ std::unique_ptr<kr9host::LoadedPlugin> loadPedal (const juce::File& bundle, doub
 }
 
 HostedPedal::HostedPedal (const juce::File& bundle, double rate, int channels, int block, const PedalSettings& settings)
-    : plugin (loadPedal (bundle, rate, block, channels)), sampleRate (rate), numChannels (channels), blockSize (block)
+    : plugin (loadPedal (bundle, rate, block, channels)), sampleRate (rate), numChannels (channels), blockSize (block),
+      bypassed (settings.bypass)
 {
     auto& instance = *plugin->instance;
 
@@ -135,6 +136,12 @@ bool HostedPedal::isLv2() const
 
 juce::int64 HostedPedal::reportedTailSamples() const
 {
+    // Bypassed, the pedal passes its input and nothing rings on: its CLAP
+    // build reports no tail then, and the other formats' renders are cut
+    // alike, so every format gives the same file.
+    if (bypassed)
+        return 0;
+
     double seconds = plugin->instance->getTailLengthSeconds();
 
     // LV2 gives a plug-in no way to report its tail, so the pedal's own rule

@@ -29,8 +29,9 @@ public:
     void process (juce::AudioBuffer<float>& buffer, int numSamples);
 
     // The tail the plug-in reports, in samples (through LV2, which carries no
-    // tail, the pedal's rule for its decay). The plug-in takes the settings at
-    // its first processed block, so ask after processing something.
+    // tail, the pedal's rule for its decay); none when bypassed, whatever the
+    // format. The plug-in takes the settings at its first processed block,
+    // so ask after processing something.
     juce::int64 reportedTailSamples() const;
 
     // "Decay 0.500, Tone 0.600, ..." as the plug-in words its current settings.
@@ -46,6 +47,7 @@ private:
     std::unique_ptr<kr9host::LoadedPlugin> plugin;
     double sampleRate;
     int numChannels, blockSize;
+    bool bypassed;
     juce::MidiBuffer noMidi;
     juce::AudioBuffer<float> monoThroughStereo; // two channels when a mono run goes through a stereo-only plug-in
 };

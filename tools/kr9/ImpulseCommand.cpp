@@ -1,6 +1,7 @@
 #include "AudioFiles.h"
 #include "Commands.h"
 #include "Errors.h"
+#include "PresetOption.h"
 #include "Plot.h"
 #include "Rendering.h"
 
@@ -8,6 +9,7 @@ namespace kr9cli
 {
 int runImpulse (const Options& options)
 {
+    const auto settings = withPreset (options.settings);
     const auto output = resolvePath (options.positionals[0]);
     const auto plotFile = options.plot.has_value() ? std::optional<juce::File> (resolvePath (*options.plot)) : std::nullopt;
     const double rate = options.sampleRate.value_or (defaultSampleRate);
@@ -23,7 +25,7 @@ int runImpulse (const Options& options)
         checkOutputPath (*plotFile);
     }
 
-    HostedPedal pedal (chosenBundle (options), rate, numChannels, options.blockSize, options.settings);
+    HostedPedal pedal (chosenBundle (options), rate, numChannels, options.blockSize, settings);
     SafeOutput destination (output, rate, numChannels);
     std::vector<float> captured[numChannels];
 

@@ -1,6 +1,7 @@
 #include "Commands.h"
 #include "Errors.h"
 #include "HostedPedal.h"
+#include "PresetOption.h"
 
 #include <PluginControls.h>
 
@@ -137,6 +138,8 @@ int runInfo (const Options& options)
 
     for (auto* parameter : instance.getParameters())
         out << describeParameter (instance, *parameter) << "\n";
+
+    out << "factory presets (kr9 render --preset NAME):\n" << factoryPresetsText();
 
     if (! bundleNamed (options))
         out << installedCopiesText();

@@ -1,6 +1,7 @@
 #include "AudioFiles.h"
 #include "Commands.h"
 #include "Errors.h"
+#include "PresetOption.h"
 #include "Rendering.h"
 
 #include <iostream>
@@ -9,6 +10,7 @@ namespace kr9cli
 {
 int runRender (const Options& options)
 {
+    const auto settings = withPreset (options.settings);
     const auto input = resolvePath (options.positionals[0]);
     const auto output = resolvePath (options.positionals[1]);
 
@@ -21,7 +23,7 @@ int runRender (const Options& options)
         std::cerr << "kr9: warning: " << audio->warning << std::endl;
 
     const int numChannels = audio->numChannels;
-    HostedPedal pedal (chosenBundle (options), audio->sampleRate, numChannels, options.blockSize, options.settings);
+    HostedPedal pedal (chosenBundle (options), audio->sampleRate, numChannels, options.blockSize, settings);
     SafeOutput destination (output, audio->sampleRate, numChannels);
 
     renderThroughPedal (

@@ -166,9 +166,13 @@ struct HostCallbacksImpl
 
     static void tailChanged (const clap_host_t* host)
     {
-        if (! isAudioThread (host))
-            ownerOf (host).ruleBroken ("clap_host_tail.changed() called off the audio thread");
-        ownerOf (host).asked.tailChanges.fetch_add (1);
+        auto& self = ownerOf (host);
+        if (isAudioThread (host))
+            self.asked.tailChangesOnAudioThread.fetch_add (1);
+        else
+            self.ruleBroken ("clap_host_tail.changed() called off the audio thread");
+        self.asked.tailChanges.fetch_add (1);
+        self.asked.lastTailChangeTime.store (self.steadyTime.load());
     }
 
     static void portsConfigRescan (const clap_host_t* host) { mustBeOnMainThread (host, "clap_host_audio_ports_config.rescan()"); }
@@ -187,8 +191,34 @@ struct HostCallbacksImpl
         self.callbackWanted.store (true);
     }
 
+    static void presetReport (const clap_host_t* host, const char* call, PresetLoadReport report, const char* location,
+                              const char* key)
+    {
+        auto& self = ownerOf (host);
+        mustBeOnMainThread (host, call);
+        report.hasLocation = location != nullptr;
+        report.location = location != nullptr ? location : "";
+        report.hasLoadKey = key != nullptr;
+        report.loadKey = key != nullptr ? key : "";
+        const std::lock_guard<std::mutex> lock (self.hostMutex);
+        self.presetReports.push_back (report);
+    }
+
+    static void presetLoaded (const clap_host_t* host, uint32_t kind, const char* location, const char* key)
+    {
+        presetReport (host, "clap_host_preset_load.loaded()", { true, kind, false, false, {}, {}, {} }, location, key);
+    }
+
+    static void presetLoadFailed (const clap_host_t* host, uint32_t kind, const char* location, const char* key, int32_t,
+                                  const char* message)
+    {
+        presetReport (host, "clap_host_preset_load.on_error()", { false, kind, false, false, {}, {}, message != nullptr ? message : "" },
+                      location, key);
+    }
+
     static const void* extension (const clap_host_t* host, const char* id)
     {
+        static const kr9_clap_host_preset_load_t presetLoad { presetLoadFailed, presetLoaded };
         static const clap_host_thread_check_t threadCheck { isMainThread, isAudioThread };
         static const clap_host_params_t params { rescan, clear, requestFlush };
         static const clap_host_timer_support_t timerSupport { registerTimer, unregisterTimer };
@@ -217,6 +247,8 @@ struct HostCallbacksImpl
             return &tail;
         if (is (KR9_CLAP_EXT_AUDIO_PORTS_CONFIG))
             return &portsConfig;
+        if (is (KR9_CLAP_EXT_PRESET_LOAD) || is (KR9_CLAP_EXT_PRESET_LOAD_COMPAT))
+            return &presetLoad;
         return nullptr;
     }
 };

@@ -126,6 +126,21 @@ void ClapPlugin::queryExtensions()
     tailExt = static_cast<const kr9_clap_plugin_tail_t*> (extension (KR9_CLAP_EXT_TAIL));
     timerExt = static_cast<const clap_plugin_timer_support_t*> (extension (CLAP_EXT_TIMER_SUPPORT));
     fdExt = static_cast<const kr9_clap_plugin_posix_fd_support_t*> (extension (KR9_CLAP_EXT_POSIX_FD_SUPPORT));
+    presetLoadExt = static_cast<const kr9_clap_plugin_preset_load_t*> (extension (KR9_CLAP_EXT_PRESET_LOAD));
+    if (presetLoadExt == nullptr)
+        presetLoadExt = static_cast<const kr9_clap_plugin_preset_load_t*> (extension (KR9_CLAP_EXT_PRESET_LOAD_COMPAT));
+}
+
+bool ClapPlugin::loadPreset (uint32_t locationKind, const char* location, const char* loadKey)
+{
+    return presetLoadExt != nullptr && presetLoadExt->from_location != nullptr
+        && presetLoadExt->from_location (plugin, locationKind, location, loadKey);
+}
+
+std::vector<PresetLoadReport> ClapPlugin::presetLoadReports() const
+{
+    const std::lock_guard<std::mutex> lock (hostMutex);
+    return presetReports;
 }
 
 bool ClapPlugin::activate (double sampleRate, uint32_t minFrames, uint32_t maxFrames)

@@ -55,7 +55,21 @@ struct LogLine
 struct HostRequests
 {
     std::atomic<int> rescans { 0 }, lastRescanFlags { 0 }, clears { 0 };
-    std::atomic<int> restarts { 0 }, processes { 0 }, callbacks { 0 }, flushes { 0 }, tailChanges { 0 };
+    std::atomic<int> restarts { 0 }, processes { 0 }, callbacks { 0 }, flushes { 0 };
+    // clap_host_tail.changed(): every call, those made on the audio thread
+    // (inside process, flush or a start or stop of processing), and the
+    // steady time of the block the last one came in (-1 before any).
+    std::atomic<int> tailChanges { 0 }, tailChangesOnAudioThread { 0 };
+    std::atomic<int64_t> lastTailChangeTime { -1 };
+};
+
+// What the plug-in told the host after a preset load (clap_host_preset_load).
+struct PresetLoadReport
+{
+    bool loaded = false; // loaded(), else on_error()
+    uint32_t locationKind = 0;
+    bool hasLocation = false, hasLoadKey = false;
+    std::string location, loadKey, message;
 };
 
 struct HostOptions
@@ -130,6 +144,11 @@ public:
     std::vector<kr9_clap_audio_ports_config_t> audioPortsConfigs() const;
     bool selectAudioPortsConfig (clap_id configId);
 
+    // Preset loading (clap.preset-load), on the main thread: false when
+    // absent or refused. What the plug-in reports back is kept in order.
+    bool loadPreset (uint32_t locationKind, const char* location, const char* loadKey);
+    std::vector<PresetLoadReport> presetLoadReports() const;
+
     uint32_t latency() const;
     std::optional<uint32_t> tail() const; // nothing without clap.tail
 
@@ -203,12 +222,13 @@ private:
     const kr9_clap_plugin_tail_t* tailExt = nullptr;
     const clap_plugin_timer_support_t* timerExt = nullptr;
     const kr9_clap_plugin_posix_fd_support_t* fdExt = nullptr;
+    const kr9_clap_plugin_preset_load_t* presetLoadExt = nullptr;
 
     std::atomic<Phase> phase { Phase::creating };
     std::atomic<bool> active { false }, processing { false };
     uint64_t outputConstantMask = 0;
     bool editorCreated = false;
-    int64_t steadyTime = 0;
+    std::atomic<int64_t> steadyTime { 0 };
     std::atomic<bool> flushWanted { false }, callbackWanted { false };
     HostRequests asked;
     OutputEvents flushedOutput;
@@ -219,6 +239,7 @@ private:
     clap_id nextTimerId = 1;
     std::vector<WatchedFd> fds;
     std::vector<LogLine> log;
+    std::vector<PresetLoadReport> presetReports;
     mutable std::mutex rulesMutex;
     std::vector<std::string> rulesBroken;
 };

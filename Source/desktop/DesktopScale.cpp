@@ -2,11 +2,10 @@
 
 #include "DesktopScaleSources.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <string>
@@ -120,17 +119,20 @@ DesktopScaleSources readDesktopScaleSources()
     return sources;
 }
 
-void applyDesktopScale()
+std::optional<double> desktopScaleBeyond (double frameworkScale)
 {
     const auto wanted = desktopScale (readDesktopScaleSources());
-    if (! wanted.has_value())
-        return;
+    if (! std::isfinite (frameworkScale) || frameworkScale <= 0.0)
+        frameworkScale = 1.0;
+    if (! wanted.has_value() || *wanted <= frameworkScale * 1.01)
+        return std::nullopt;
+    return *wanted / frameworkScale;
+}
 
-    // Where the framework found a scale itself (GNOME's window scale under a
-    // window manager), only what it lacks is added.
-    auto& desktop = juce::Desktop::getInstance();
-    const auto* display = desktop.getDisplays().getPrimaryDisplay();
-    const double frameworkScale = display != nullptr && display->scale > 0.0 ? display->scale : 1.0;
-    if (*wanted > frameworkScale * 1.01)
-        desktop.setGlobalScaleFactor ((float) (*wanted / frameworkScale));
+std::optional<double> gdkScaleInForce()
+{
+    const auto sources = readDesktopScaleSources();
+    if (! sources.gdkScale.has_value())
+        return std::nullopt;
+    return desktopScale (sources);
 }

@@ -1,4 +1,4 @@
-// Where the app finds the desktop's scale: the XSETTINGS bytes a settings
+// Where the app and the editors find the desktop's scale: the XSETTINGS bytes a settings
 // daemon publishes, the Xft.dpi resource, GDK_SCALE, and which one wins.
 
 #include "CaseName.h"
