@@ -59,10 +59,11 @@ fi
 
 # --win64 adds what cross-building the pedal for 64-bit Windows and running
 # its tests under Wine needs on a Debian 12 amd64 machine (tools/win64-check.sh):
-# the MinGW-w64 toolchain with POSIX threads, Wine, and zlib for MinGW (the
-# other libraries are built from Debian's sources: tools/win64/cross-deps.sh).
+# the MinGW-w64 toolchain with POSIX threads, Wine, zlib for MinGW (the
+# other libraries are built from Debian's sources: tools/win64/cross-deps.sh),
+# and NSIS and zip for the installer and the zip.
 if [ "${1:-}" = --win64 ]; then
-  packages+=(g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev)
+  packages+=(g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev nsis zip)
 fi
 
 missing=()

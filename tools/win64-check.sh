@@ -5,7 +5,9 @@
 # group, the saved-state fixtures (the processor's, and the CLAP form
 # through the project's CLAP host), and kr9.exe rendering through the
 # Windows VST3 and CLAP builds bit-exact with the literal model
-# (tests/CMakeLists.txt says which groups). The benchmarks are built too, to
+# (tests/CMakeLists.txt says which groups); then the installer under Wine:
+# over an older version and itself, renders through the installed copies,
+# the uninstall leaving nothing. The benchmarks are built too, to
 # keep them building. Fails if the compiler warned about any of the
 # project's own files. Windows is built with Debian 12's
 # JUCE 7; on a machine with only JUCE 8 (Debian 13) it says so in one line
@@ -45,4 +47,14 @@ echo "win64 tests under Wine: $((tested - built)) s"
 bash tools/build.sh --target kr9_literal_render_check >/dev/null
 bash tests/formats/check-renders.sh "$build/wine/run" "$build/tools/kr9/kr9.exe" "" build/tests/kr9_literal_render_check \
   "$build/KR9Reverb_artefacts/Release/VST3/KR-9 Reverb.vst3" "$build/KR9Reverb_artefacts/Release/CLAP/KR-9 Reverb.clap"
-echo "win64 renders against the Linux build's literal model: $(($(date +%s) - tested)) s"
+rendered=$(date +%s)
+echo "win64 renders against the Linux build's literal model: $((rendered - tested)) s"
+
+# The installer and the zip, and an older-looking installer of the same
+# files; then the installer as a player meets it in a fresh Wine prefix,
+# with the installed kr9.exe rendering through the installed copies.
+installer=$(bash tools/win64/make-installer.sh "$build")
+older=$(bash tools/win64/make-installer.sh "$build" 0.9.0)
+bash tests/package/check-win64-installer.sh "$installer" "$older" \
+  bash tests/package/win64-installed-render.sh build/tests/kr9_literal_render_check
+echo "win64 installer checks: $(($(date +%s) - rendered)) s"

@@ -5,7 +5,7 @@
 #                          (Debian 12), which alone builds with MinGW; else
 #                          says so in one line and returns 1 (Debian 13 has
 #                          JUCE 8, which dropped MinGW)
-#   kr9_win64_require      the MinGW toolchain, Wine and zlib for MinGW
+#   kr9_win64_require      the MinGW toolchain, Wine, zlib for MinGW, NSIS and zip
 #                          (tools/install-deps.sh --win64 installs them)
 #   kr9_win64_configure B  builds the libraries from Debian's sources into
 #                          build dir B and configures B for Windows (extra
@@ -33,6 +33,10 @@ kr9_win64_require() {
     kr9_win64_fail "no 64-bit Wine: apt-get install wine wine64 (or bash tools/install-deps.sh --win64)" || return 1
   [ -f /usr/x86_64-w64-mingw32/lib/libz.a ] ||
     kr9_win64_fail "no zlib for MinGW: apt-get install libz-mingw-w64-dev (or bash tools/install-deps.sh --win64)" || return 1
+  command -v makensis >/dev/null ||
+    kr9_win64_fail "no NSIS for the installer: apt-get install nsis (or bash tools/install-deps.sh --win64)" || return 1
+  command -v zip >/dev/null ||
+    kr9_win64_fail "no zip for the installer's zip: apt-get install zip (or bash tools/install-deps.sh --win64)" || return 1
   command -v dpkg-source >/dev/null ||
     kr9_win64_fail "no dpkg-source to unpack Debian's sources: apt-get install dpkg-dev" || return 1
 }
