@@ -38,10 +38,10 @@ void EditorFrame::Frame::resized()
 
 void EditorFrame::Frame::takeSizeBackSoon()
 {
-    juce::MessageManager::callAsync ([frame = juce::Component::SafePointer<Frame> (this)]
+    juce::MessageManager::callAsync ([self = juce::Component::SafePointer<Frame> (this)]
     {
-        if (frame != nullptr)
-            frame->setSize (frame->keptWidth, frame->keptHeight);
+        if (self != nullptr)
+            self->setSize (self->keptWidth, self->keptHeight);
     });
 }
 

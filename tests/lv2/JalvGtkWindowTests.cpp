@@ -4,10 +4,17 @@
 // face shows the value the host holds, as the snapshot tool paints it, jalv
 // reports no trouble with the UI, and it quits cleanly when its window is
 // closed. On a desktop that asks for twice the pixels (GDK_SCALE=2), where
-// jalv doubles its window but gives the UI no scale factor, the face is drawn
-// at twice the scale, as the snapshot tool paints it so, filling the window. jalv.gtk3 reads no commands from its standard input (the console
-// jalv does), so a knob moved after start is not checked here. Needs an X
-// display: ctest runs it through tools/with-xvfb.sh.
+// jalv doubles its window, the face is drawn at twice the scale, as the
+// snapshot tool paints it so, whether jalv gives the UI that scale (1.6.8, on
+// Debian 13) or none (1.6.6, on Debian 12, where the UI takes the desktop's).
+// It fills the area jalv gives it and that area fills the window below jalv's
+// menu, except that the suil of a jalv that gives a scale (Debian 13's)
+// resizes an X11 UI to its area's size counted in GTK's doubled pixels as if
+// they were the screen's, at each layout: there the UI is the area's top-left
+// quarter, and no size the UI asks for changes that. jalv.gtk3 reads no
+// commands from its standard input (the console jalv does), so a knob moved
+// after start is not checked here. Needs an X display: ctest runs it through
+// tools/with-xvfb.sh.
 
 #include "AppWindow.h"
 #include "ChildProcess.h"
@@ -114,9 +121,18 @@ TEST_P (JalvGtkWindow, EmbedsThePedalsOwnFaceShowingTheValueSetOnItsCommandLine)
         std::this_thread::sleep_for (std::chrono::milliseconds (50));
     }
     EXPECT_EQ (last, "") << log();
-    // jalv sizes its window to the UI: the face fills it below jalv's menu.
     ASSERT_TRUE (view.has_value());
-    EXPECT_EQ (view->getBottomRight().toString(), window.grab().getBounds().getBottomRight().toString());
+    // jalv sizes its window to the UI's area: the area fills it below jalv's
+    // menu, and the face fills the area, or its top-left quarter where
+    // jalv's suil counts the area in GTK's pixels (see above).
+    const auto area = window.innermostChildsHolder();
+    ASSERT_TRUE (area.has_value());
+    EXPECT_EQ (area->getBottomRight().toString(), window.grab().getBounds().getBottomRight().toString()) << log();
+    const auto startOutput = jalvLog.loadFileAsString().toStdString();
+    std::smatch givenScale;
+    const bool scaleGiven = std::regex_search (startOutput, givenScale, std::regex ("(^|\n)Scale factor: +([0-9]+)\\.0*\n"));
+    const int areaPerFacePixel = scaleGiven ? std::stoi (givenScale[2]) : 1;
+    EXPECT_EQ (*area, view->withSize (faceWidth * areaPerFacePixel, faceHeight * areaPerFacePixel)) << log();
 
     // Closed as a window manager closes it, jalv quits by itself.
     window.requestClose();

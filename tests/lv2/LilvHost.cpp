@@ -70,7 +70,7 @@ std::vector<std::string> World::pluginUris() const
 // The features a real host passes at instantiation, state save and restore.
 struct Instance::Features
 {
-    Features (UridMap& map, int maxBlockSize) : blockLength (maxBlockSize)
+    Features (UridMap& map, int largestBlock) : blockLength (largestBlock)
     {
         const LV2_URID intType = map.map (LV2_ATOM__Int);
         options[0] = { LV2_OPTIONS_INSTANCE, 0, map.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), intType, &blockLength };

@@ -174,19 +174,37 @@ void AppWindow::exposeInnermostChild()
     XSync (d, False);
 }
 
+std::optional<juce::Rectangle<int>> AppWindow::placeInWindow (unsigned long child)
+{
+    auto* d = asDisplay (display);
+    XWindowAttributes attributes {};
+    int x = 0, y = 0;
+    Window unused = 0;
+    if (child == 0 || XGetWindowAttributes (d, child, &attributes) == 0
+        || ! XTranslateCoordinates (d, child, window, 0, 0, &x, &y, &unused))
+        return std::nullopt;
+    return juce::Rectangle<int> (x, y, attributes.width, attributes.height);
+}
+
 std::optional<juce::Rectangle<int>> AppWindow::innermostChild()
+{
+    const VanishedWindowsIgnored guard (asDisplay (display));
+    return placeInWindow (innermostWindow());
+}
+
+std::optional<juce::Rectangle<int>> AppWindow::innermostChildsHolder()
 {
     auto* d = asDisplay (display);
     const VanishedWindowsIgnored guard (d);
     const Window innermost = innermostWindow();
-
-    XWindowAttributes attributes {};
-    int x = 0, y = 0;
-    Window unused = 0;
-    if (innermost == 0 || XGetWindowAttributes (d, innermost, &attributes) == 0
-        || ! XTranslateCoordinates (d, innermost, window, 0, 0, &x, &y, &unused))
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (innermost == 0 || XQueryTree (d, innermost, &root, &parent, &children, &count) == 0)
         return std::nullopt;
-    return juce::Rectangle<int> (x, y, attributes.width, attributes.height);
+    if (children != nullptr)
+        XFree (children);
+    return placeInWindow (parent);
 }
 
 void AppWindow::click (juce::Point<int> where)

@@ -32,6 +32,10 @@ public:
     // that a host embeds. Nothing when no child is viewable.
     std::optional<juce::Rectangle<int>> innermostChild();
 
+    // Where the window that holds that innermost one sits in the window:
+    // the area a host gives the view it embeds.
+    std::optional<juce::Rectangle<int>> innermostChildsHolder();
+
     // Has the server tell that innermost window that all of it must be drawn
     // again, as when a window that covered it goes away.
     void exposeInnermostChild();
@@ -64,6 +68,7 @@ public:
 
 private:
     unsigned long innermostWindow();
+    std::optional<juce::Rectangle<int>> placeInWindow (unsigned long child);
     void clickWith (unsigned int button, juce::Point<int> where);
 
     void* display = nullptr;
