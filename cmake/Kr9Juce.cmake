@@ -14,6 +14,23 @@ foreach(codec FLAC vorbisenc vorbisfile vorbis ogg)
 endforeach()
 target_link_libraries(kr9_codecs INTERFACE m)
 
+# The image libraries Debian's framework compiles against in place of its
+# bundled copies (libpng and libjpeg, zlib beside them), for everything that
+# links the framework's graphics code. On Linux the framework names them in
+# a pkg-config target of its own and links that to the targets it makes; on
+# Windows it has none, so the static MinGW builds are named here.
+add_library(kr9_image_libraries INTERFACE)
+if(WIN32)
+    pkg_check_modules(KR9_WINDOWS_IMAGES REQUIRED libpng libjpeg zlib)
+    # The MinGW sysroot's own headers stay where the compiler puts them.
+    set(kr9_image_includes ${KR9_WINDOWS_IMAGES_STATIC_INCLUDE_DIRS})
+    list(REMOVE_ITEM kr9_image_includes /usr/x86_64-w64-mingw32/include)
+    target_include_directories(kr9_image_libraries SYSTEM INTERFACE ${kr9_image_includes})
+    target_link_libraries(kr9_image_libraries INTERFACE ${KR9_WINDOWS_IMAGES_STATIC_LDFLAGS})
+else()
+    target_link_libraries(kr9_image_libraries INTERFACE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+endif()
+
 # The project's own warnings: the framework's recommended set, and on JUCE 7
 # the exact float comparisons JUCE 8 adds to it, so both show the same.
 add_library(kr9_warning_flags INTERFACE)
@@ -75,7 +92,7 @@ function(kr9_add_pedal_library name) # sources...
             kr9_presets
             # The framework's graphics code calls the system libpng and
             # libjpeg without carrying them.
-            juce::pkgconfig_JUCE_IMG_LINUX_DEPS
+            kr9_image_libraries
             juce::juce_recommended_config_flags
             kr9_warning_flags)
     kr9_share_framework_settings(${name})

@@ -57,6 +57,14 @@ if [ "${1:-}" = --arm64 ]; then
   done
 fi
 
+# --win64 adds what cross-building the pedal for 64-bit Windows and running
+# its tests under Wine needs on a Debian 12 amd64 machine (tools/win64-check.sh):
+# the MinGW-w64 toolchain with POSIX threads, Wine, and zlib for MinGW (the
+# other libraries are built from Debian's sources: tools/win64/cross-deps.sh).
+if [ "${1:-}" = --win64 ]; then
+  packages+=(g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,5 +1,6 @@
 #include "ClapEditorHost.h"
 
+#include "ClapWindowApi.h"
 #include "FrameworkDesktopScale.h"
 
 #include <cmath>
@@ -14,7 +15,7 @@ ClapEditorHost::~ClapEditorHost()
 
 bool ClapEditorHost::supports (const char* api, bool isFloating)
 {
-    return api != nullptr && std::strcmp (api, CLAP_WINDOW_API_X11) == 0 && ! isFloating;
+    return api != nullptr && std::strcmp (api, kr9clap::nativeWindowApi()) == 0 && ! isFloating;
 }
 
 bool ClapEditorHost::create (const char* api, bool isFloating)
@@ -91,14 +92,14 @@ bool ClapEditorHost::setSize (uint32_t width, uint32_t height) const
 bool ClapEditorHost::setParent (const clap_window_t* window)
 {
     if (editor == nullptr || window == nullptr || window->api == nullptr
-        || std::strcmp (window->api, CLAP_WINDOW_API_X11) != 0 || window->x11 == 0)
+        || std::strcmp (window->api, kr9clap::nativeWindowApi()) != 0 || kr9clap::nativeParent (*window) == nullptr)
         return false;
 
     if (frame->isOnDesktop())
         frame->removeFromDesktop();
 
     frame->setVisible (true);
-    frame->addToDesktop (0, reinterpret_cast<void*> (window->x11));
+    frame->addToDesktop (0, kr9clap::nativeParent (*window));
     hasParent = true;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "ClapPedal.h"
 
-#include "ClapMessageLoop.h"
+#include "ClapWindowApi.h"
+#include "MessageLoop.h"
 #include "ClapStateStreams.h"
 #include "FactoryPresetState.h"
 #include "Kr9ExactlyEqual.h"
@@ -119,7 +120,7 @@ bool ClapPedal::init()
     hostTail = static_cast<const kr9_clap_host_tail_t*> (host.get_extension (&host, KR9_CLAP_EXT_TAIL));
 
     framework = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    kr9clap::adoptMessageThread();
+    kr9loop::adoptMessageThread();
 
     processor.reset (dynamic_cast<Kr9Processor*> (createPluginFilter()));
     if (processor == nullptr)
@@ -167,7 +168,7 @@ void ClapPedal::destroy()
     parameters = nullptr;
     processor = nullptr;
     if (framework != nullptr)
-        kr9clap::dispatchPendingMessages();
+        kr9loop::dispatchPendingMessages();
     framework = nullptr;
     delete this;
 }
@@ -319,7 +320,7 @@ void ClapPedal::onMainThread()
         return;
     startMessageDispatch();
     parameters->syncHostValues();
-    kr9clap::dispatchPendingMessages();
+    kr9loop::dispatchPendingMessages();
 }
 
 const void* ClapPedal::getExtension (const char* id) const
@@ -576,7 +577,7 @@ bool ClapPedal::guiPreferredApi (const char** api, bool* isFloating) const
 {
     if (! onMain() || api == nullptr || isFloating == nullptr)
         return false;
-    *api = CLAP_WINDOW_API_X11;
+    *api = kr9clap::nativeWindowApi();
     *isFloating = false;
     return true;
 }
@@ -608,7 +609,7 @@ void ClapPedal::guiDestroy()
 
     unregisterTimer (editorTimer);
     editor->destroy();
-    kr9clap::dispatchPendingMessages();
+    kr9loop::dispatchPendingMessages();
 }
 
 bool ClapPedal::guiSetScale (double scale)
@@ -641,7 +642,7 @@ bool ClapPedal::guiSetParent (const clap_window_t* window)
 {
     if (! onMain() || editor == nullptr || ! editor->setParent (window))
         return false;
-    kr9clap::dispatchPendingMessages();
+    kr9loop::dispatchPendingMessages();
     return true;
 }
 
@@ -682,5 +683,5 @@ void ClapPedal::onTimer (clap_id timerId)
     if (! onMain() || parameters == nullptr || ! (timerId == idleTimer || timerId == editorTimer))
         return;
     parameters->syncHostValues();
-    kr9clap::dispatchPendingMessages();
+    kr9loop::dispatchPendingMessages();
 }

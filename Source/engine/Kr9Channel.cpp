@@ -1,14 +1,27 @@
 #include "Kr9Channel.h"
+#include "Kr9Exponential.h"
 #include "kernels/Kr9SoftClipLanes.h"
 #include "kernels/Kr9StretchKernel.h"
 
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+// Rounds half away from zero, as the C library's round does, for
+// 0 <= x < 2^31: the whole part and the fraction are exact there.
+double roundedHalfAway (double x) noexcept
+{
+    const double whole = (double) (long long) x;
+    return x - whole >= 0.5 ? whole + 1.0 : whole;
+}
+} // namespace
+
 int Kr9Channel::delayLength (int referenceLength, double sampleRate, int channelIndex)
 {
     const double ratio = sampleRate / 44100.0;
-    const double scaled = std::round ((double) referenceLength * ratio);
+    const double exact = (double) referenceLength * ratio;
+    const double scaled = exact >= 0.0 && exact < 2.0e9 ? roundedHalfAway (exact) : -1.0;
 
     // Rates outside any host's range would not fit an int; they end at the floor.
     int n = (scaled >= 0.0 && scaled < 1.0e9) ? (int) scaled : 0;
@@ -58,13 +71,14 @@ float Kr9Channel::softClip (float y) noexcept
     if (magnitude <= 0.85f)
         return y;
 
-    // An infinity gives exactly 1 and a NaN stays a NaN, through any C
-    // library's tanhf. Finite values take the engine's own tanh, the same on
-    // every system; past the saturation point the curve is exactly 1, so the
-    // argument stays within the range that tanh is written for.
-    const float clipped = std::isfinite (magnitude)
-                            ? 0.85f + 0.15f * kr9clip::tanh<kr9clip::ScalarLanes> ((std::min (magnitude, kr9clip::saturation) - 0.85f) / 0.15f)
-                            : 0.85f + 0.15f * std::tanh ((magnitude - 0.85f) / 0.15f);
+    // Finite values take the engine's own tanh, the same on every system;
+    // past the saturation point the curve is exactly 1, so the argument stays
+    // within the range that tanh is written for. Of an infinity tanh is
+    // exactly 1, and of a NaN that NaN, as every C library's tanhf gives them.
+    const float t = (std::min (magnitude, kr9clip::saturation) - 0.85f) / 0.15f;
+    const float curve = std::isfinite (magnitude) ? kr9clip::tanh<kr9clip::ScalarLanes> (t)
+                                                  : std::isnan (magnitude) ? (magnitude - 0.85f) / 0.15f : 1.0f;
+    const float clipped = 0.85f + 0.15f * curve;
     return y < 0.0f ? -clipped : clipped;
 }
 
@@ -73,7 +87,7 @@ float kr9SoftClip (float y) noexcept { return Kr9Channel::softClip (y); }
 
 float Kr9Channel::updateCoefficient (float sampleRate) noexcept
 {
-    coefficient = 1.0f - std::exp (-1.0f / (sampleRate * 0.01f));
+    coefficient = 1.0f - kr9math::exp (-1.0f / (sampleRate * 0.01f));
     coefficientRate = sampleRate;
     coefficientValid = true;
     return coefficient;

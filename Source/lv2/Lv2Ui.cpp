@@ -1,7 +1,7 @@
 #include "Lv2Ui.h"
 
-#include "ClapMessageLoop.h"
 #include "FrameworkDesktopScale.h"
+#include "MessageLoop.h"
 #include "Lv2PedalControls.h"
 #include "Lv2State.h"
 #include "PluginProcessor.h"
@@ -58,7 +58,7 @@ Lv2Ui::Lv2Ui (LV2UI_Write_Function writeIn, LV2UI_Controller controllerIn)
 {
     // The host calls its UI on its main thread: that thread runs the
     // framework's messages from here on.
-    kr9clap::adoptMessageThread();
+    kr9loop::adoptMessageThread();
     model = std::make_unique<Kr9Processor>();
     for (uint32_t control = 0; control < numPedalControls; ++control)
     {
@@ -74,7 +74,7 @@ Lv2Ui::~Lv2Ui()
         if (parameter != nullptr)
             parameter->removeListener (this);
     model = nullptr;
-    kr9clap::dispatchPendingMessages();
+    kr9loop::dispatchPendingMessages();
     framework = nullptr;
 }
 
@@ -128,7 +128,7 @@ void Lv2Ui::portEvent (uint32_t port, uint32_t size, uint32_t format, const void
 
 int Lv2Ui::idle()
 {
-    kr9clap::dispatchPendingMessages();
+    kr9loop::dispatchPendingMessages();
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ClassicTanh.h"
 #include "FlushSubnormals.h"
+#include "Kr9Exponential.h"
 
 #include <cmath>
 
@@ -59,7 +60,9 @@ float Channel::process (float x, float decayTarget, float toneTarget, float leve
     if (comb[0].empty())
         prepare (rate, 0);
 
-    float a = 1.0f - std::exp (-1.0f / (rate * 0.01f));
+    // The exponential as Debian's C library computes it, on every system
+    // (ChannelTests holds it to the C library's where that is glibc).
+    float a = 1.0f - kr9math::exp (-1.0f / (rate * 0.01f));
     decay = (decayTarget - decay) * a + decay;
     tone = (toneTarget - tone) * a + tone;
     level = (levelTarget - level) * a + level;

@@ -1,6 +1,7 @@
 // Each kernel's vector clipper against the scalar one, over every float that
 // can tell them apart.
 #include "ClassicTanh.h"
+#include "SystemMathLibrary.h"
 #include "Kr9Channel.h"
 #include "Kr9ExactlyEqual.h"
 #include "kernels/Kr9StretchKernel.h"
@@ -13,8 +14,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <gnu/libc-version.h>
 #include <iostream>
+#include <limits>
 #include <vector>
 
 namespace
@@ -185,13 +186,8 @@ TEST (SoftClipTest, VectorClipperPassesSamplesUpToTheKneeUntouched)
 // the pedal no longer asks the C library.
 TEST (SoftClipTest, ScalarClipperFollowsTheClassicTanhForEveryFloatPastTheKnee)
 {
-#if defined(__x86_64__)
-    int major = 0, minor = 0;
-    std::sscanf (gnu_get_libc_version(), "%d.%d", &major, &minor);
-    const bool classicLibrary = major == 2 && minor < 41;
-#else
-    const bool classicLibrary = false;
-#endif
+    const auto library = systemMathLibrary();
+    const bool classicLibrary = library.hasClassicTanh;
 
     for (std::uint32_t b = bitsOf (0.85f) + 1; b <= bitsOf (constantFrom); ++b)
     {
@@ -207,5 +203,22 @@ TEST (SoftClipTest, ScalarClipperFollowsTheClassicTanhForEveryFloatPastTheKnee)
     }
 
     if (! classicLibrary)
-        std::cout << "glibc " << gnu_get_libc_version() << " has its own tanhf; the classic curve was checked against the literal model only\n";
+        std::cout << library.name << " has its own tanhf; the classic curve was checked against the literal model only\n";
+}
+
+// Infinities and NaNs, which the engine clips without the C library: an
+// infinity gives the knee plus the whole range (1), and every NaN comes out
+// as itself without its sign, made quiet, as the C library's tanhf gave them.
+TEST (SoftClipTest, NonFiniteInputsClipAsTheyAlwaysHave)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    EXPECT_EQ (bitsOf (Kr9Channel::softClip (infinity)), bitsOf (1.0f));
+    EXPECT_EQ (bitsOf (Kr9Channel::softClip (-infinity)), bitsOf (-1.0f));
+
+    for (std::uint32_t payload = 1; payload < (1u << 23); ++payload)
+        for (const std::uint32_t sign : { 0u, 0x80000000u })
+        {
+            const std::uint32_t nan = sign | 0x7f800000u | payload;
+            ASSERT_EQ (bitsOf (Kr9Channel::softClip (fromBits (nan))), (nan & 0x7fffffffu) | 0x00400000u) << std::hex << nan;
+        }
 }

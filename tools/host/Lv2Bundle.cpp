@@ -1,12 +1,9 @@
 #include "Lv2Bundle.h"
 
+#include "Lv2PlatformFolders.h"
 #include "Lv2WorldPath.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace kr9host
 {
@@ -56,11 +53,10 @@ std::unique_ptr<PrivateLv2Folder> PrivateLv2Folder::holding (const juce::File& b
         return {};
     }
 
-    // A name no other process can be handed (mkdtemp), since loads run side by side.
+    // A name no other process can be handed, since loads run side by side.
     const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
-    auto pattern = temp.getChildFile ("kr9-lv2-XXXXXX").getFullPathName().toStdString();
-    const bool made = ::mkdtemp (pattern.data()) != nullptr;
-    const juce::File root (pattern);
+    juce::File root;
+    const bool made = makePrivateFolder (temp, "kr9-lv2-", root);
 
     if (! made || ! bundle.createSymbolicLink (root.getChildFile (bundle.getFileName()), false))
     {
@@ -123,28 +119,5 @@ Lv2BundleVersion readLv2BundleVersion (const juce::File& bundle)
     version.minor = integerAfter (bundle, "lv2:minorVersion");
     version.micro = integerAfter (bundle, "lv2:microVersion");
     return version;
-}
-
-ScopedLv2Diagnostics::ScopedLv2Diagnostics()
-{
-    std::fflush (stderr);
-    savedStderr = ::dup (STDERR_FILENO);
-    const int devNull = ::open ("/dev/null", O_WRONLY | O_CLOEXEC);
-
-    if (savedStderr >= 0 && devNull >= 0)
-        ::dup2 (devNull, STDERR_FILENO);
-
-    if (devNull >= 0)
-        ::close (devNull);
-}
-
-ScopedLv2Diagnostics::~ScopedLv2Diagnostics()
-{
-    if (savedStderr < 0)
-        return;
-
-    std::fflush (stderr);
-    ::dup2 (savedStderr, STDERR_FILENO);
-    ::close (savedStderr);
 }
 } // namespace kr9host

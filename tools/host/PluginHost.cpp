@@ -2,6 +2,7 @@
 
 #include "ClapPluginInstance.h"
 #include "Lv2Bundle.h"
+#include "Vst3BundleFile.h"
 
 #include <optional>
 #include <utility>
@@ -39,7 +40,7 @@ std::unique_ptr<LoadedPlugin> loadVst3 (const juce::File& bundle, double sampleR
 {
     auto format = std::make_unique<juce::VST3PluginFormat>();
     juce::OwnedArray<juce::PluginDescription> types;
-    format->findAllTypesForFile (types, bundle.getFullPathName());
+    format->findAllTypesForFile (types, vst3FileToOpen (bundle));
 
     if (types.isEmpty())
     {
@@ -176,7 +177,7 @@ juce::String vst3Version (const juce::File& bundle)
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, bundle.getFullPathName());
+    format.findAllTypesForFile (types, vst3FileToOpen (bundle));
     return types.isEmpty() ? juce::String() : types.getFirst()->version;
 }
 

@@ -193,6 +193,9 @@ Options parseCommandLine (const std::vector<std::string>& arguments)
     CLI::App app ("Run audio through the KR-9 Reverb plug-in (VST3, LV2 or CLAP) from the command line.", "kr9");
     const std::string exitStatus = "Exit status: 0 done, 1 the work failed (files, plug-in), 2 bad command line.";
     app.formatter (format);
+    // Options are --name everywhere, so that /a/path stays a path (CLI11
+    // otherwise reads /name as an option on Windows); commands inherit it.
+    app.allow_windows_style_options (false);
     app.require_subcommand (1);
     app.option_defaults()->multi_option_policy (CLI::MultiOptionPolicy::TakeLast); // a repeated option: the last one counts
     // Commands take these two from the program as they are added.

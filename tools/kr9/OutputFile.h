@@ -11,7 +11,9 @@ namespace kr9cli
 // nothing partial ever carries a name, even if the process is killed or the
 // machine stops. Where the file system has no unnamed files, a hidden
 // temporary file beside the target stands in and is renamed over it; a
-// handled signal removes it, SIGKILL cannot.
+// handled signal removes it, SIGKILL cannot. Windows has no unnamed files:
+// there the hidden temporary file is always used, flushed and moved over
+// the target in one step (OutputFileWindows.cpp beside OutputFilePosix.cpp).
 class OutputFile
 {
 public:

@@ -1,6 +1,6 @@
 #include "ClapModule.h"
 
-#include <dlfcn.h>
+#include "ClapLibrary.h"
 
 namespace kr9clap
 {
@@ -13,17 +13,16 @@ std::shared_ptr<ClapModule> ClapModule::open (const std::string& path, std::stri
 {
     std::shared_ptr<ClapModule> module (new ClapModule());
     module->filePath = path;
-    // Local symbols: the plug-in's own copy of any library stays its own.
-    module->handle = ::dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string reason;
+    module->handle = library::open (path, reason);
 
     if (module->handle == nullptr)
     {
-        const char* reason = ::dlerror();
-        error = "cannot load " + path + (reason != nullptr ? std::string (": ") + reason : std::string());
+        error = "cannot load " + path + (! reason.empty() ? ": " + reason : std::string());
         return {};
     }
 
-    module->entryPoint = static_cast<const clap_plugin_entry_t*> (::dlsym (module->handle, "clap_entry"));
+    module->entryPoint = static_cast<const clap_plugin_entry_t*> (library::symbol (module->handle, "clap_entry"));
 
     if (module->entryPoint == nullptr)
     {
@@ -57,7 +56,7 @@ ClapModule::~ClapModule()
         entryPoint->deinit();
 
     if (handle != nullptr)
-        ::dlclose (handle);
+        library::close (handle);
 }
 
 std::vector<Descriptor> ClapModule::descriptors() const

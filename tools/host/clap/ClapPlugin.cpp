@@ -1,10 +1,9 @@
 #include "ClapPlugin.h"
 
+#include "ClapFdPoll.h"
 #include "ClapHostCallbacks.h"
 #include "ClapStreams.h"
 #include "ClapThreads.h"
-
-#include <poll.h>
 
 #include <algorithm>
 #include <cstring>
@@ -398,26 +397,15 @@ void ClapPlugin::pump()
             timerExt->on_timer (plugin, id);
     }
 
-    std::vector<pollfd> ready;
+    std::vector<FdInterest> watched;
     {
         const std::lock_guard<std::mutex> lock (hostMutex);
-        for (const auto& watched : fds)
-            ready.push_back ({ watched.fd, (short) (((watched.flags & KR9_CLAP_POSIX_FD_READ) != 0 ? POLLIN : 0)
-                                                    | ((watched.flags & KR9_CLAP_POSIX_FD_WRITE) != 0 ? POLLOUT : 0)), 0 });
+        for (const auto& w : fds)
+            watched.push_back ({ w.fd, w.flags });
     }
-    if (! ready.empty() && fdExt != nullptr && ::poll (ready.data(), ready.size(), 0) > 0)
-        for (const auto& p : ready)
-        {
-            uint32_t flags = 0;
-            if ((p.revents & POLLIN) != 0)
-                flags |= KR9_CLAP_POSIX_FD_READ;
-            if ((p.revents & POLLOUT) != 0)
-                flags |= KR9_CLAP_POSIX_FD_WRITE;
-            if ((p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
-                flags |= KR9_CLAP_POSIX_FD_ERROR;
-            if (flags != 0)
-                fdExt->on_fd (plugin, p.fd, flags);
-        }
+    if (fdExt != nullptr)
+        for (const auto& ready : readyFds (watched))
+            fdExt->on_fd (plugin, ready.fd, ready.flags);
 
     // While processing, the next block carries the plug-in's changes out.
     if (flushWanted.exchange (false) && ! processing)

@@ -1,4 +1,4 @@
-#include "ClapMessageLoop.h"
+#include "MessageLoop.h"
 
 #include <juce_events/juce_events.h>
 
@@ -18,7 +18,7 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 using juce::dispatchNextMessageOnSystemQueue;
 #endif
 
-namespace kr9clap
+namespace kr9loop
 {
 void adoptMessageThread()
 {
@@ -33,4 +33,4 @@ void dispatchPendingMessages()
         if (! dispatchNextMessageOnSystemQueue (true))
             return;
 }
-} // namespace kr9clap
+} // namespace kr9loop

@@ -1,6 +1,6 @@
 #include "ClapFdWatch.h"
 
-#include "ClapMessageLoop.h"
+#include "MessageLoop.h"
 
 #include <juce_events/juce_events.h>
 
@@ -68,7 +68,7 @@ void ClapFdWatch::onFd (int fd)
 {
     if (std::binary_search (registration->registered.begin(), registration->registered.end(), fd))
         juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
-    kr9clap::dispatchPendingMessages();
+    kr9loop::dispatchPendingMessages();
 }
 #else
 struct ClapFdWatch::Registration
@@ -82,7 +82,7 @@ std::unique_ptr<ClapFdWatch> ClapFdWatch::start (const clap_host_t&)
 
 void ClapFdWatch::onFd (int)
 {
-    kr9clap::dispatchPendingMessages();
+    kr9loop::dispatchPendingMessages();
 }
 #endif
 
