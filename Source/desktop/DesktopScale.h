@@ -4,9 +4,9 @@
 
 #include <optional>
 
-// Reads the sources from the environment and the X display ($DISPLAY).
-// libX11 is opened at run time, as the framework opens it. Plain C++: the
-// app and the plug-ins' editors read the same desktop.
+// Reads the sources from the environment and the X display ($DISPLAY),
+// opening libX11 at run time as the framework opens it; Windows has none.
+// Plain C++: the app and the plug-ins' editors read the same desktop.
 DesktopScaleSources readDesktopScaleSources();
 
 // The scale to draw at on top of the framework's own display scale (which
