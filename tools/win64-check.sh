@@ -5,9 +5,14 @@
 # group, the saved-state fixtures (the processor's, and the CLAP form
 # through the project's CLAP host), and kr9.exe rendering through the
 # Windows VST3 and CLAP builds bit-exact with the literal model
-# (tests/CMakeLists.txt says which groups). The benchmarks are built too, to
-# keep them building. Fails if the compiler warned about any of the
-# project's own files. Windows is built with Debian 12's
+# (tests/CMakeLists.txt says which groups), and the app's window on a
+# private X server beside the Linux snapshot tool's picture (the Linux
+# build's window test looks at it: it is built into build/ first). Then the
+# installer: made with an older-looking one, installed over it and over
+# itself in a fresh prefix, kr9.exe rendering through the installed VST3 and
+# CLAP bit-exact with the literal model, and uninstalled leaving nothing. The
+# benchmarks are built too, to keep them building. Fails if the compiler
+# warned about any of the project's own files. Windows is built with Debian 12's
 # JUCE 7; on a machine with only JUCE 8 (Debian 13) it says so in one line
 # and leaves Windows out.
 #   tools/win64-check.sh
@@ -24,9 +29,16 @@ kr9_win64_require
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 build=build-win64
 start=$(date +%s)
-kr9_win64_configure "$build"
+# The Linux side of the app's window test: its program and the snapshot tool.
+if ! bash tools/build.sh --target kr9_standalone_tests >/dev/null; then
+  echo "win64: the Linux build of the app's window test failed (bash tools/build.sh --target kr9_standalone_tests)"
+  exit 1
+fi
+native_built=$(date +%s)
+echo "Linux build of the app's window test: $((native_built - start)) s"
+kr9_win64_configure "$build" -DKR9_NATIVE_BUILD="$PWD/build"
 configured=$(date +%s)
-echo "win64 libraries from Debian's sources and configure: $((configured - start)) s"
+echo "win64 libraries from Debian's sources and configure: $((configured - native_built)) s"
 
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
@@ -44,5 +56,18 @@ fi
 built=$(date +%s)
 echo "win64 cross build: $((built - configured)) s"
 
-ctest --test-dir "$build" --output-on-failure --timeout 900 -j 4
-echo "win64 tests under Wine: $(($(date +%s) - built)) s"
+status=0
+ctest --test-dir "$build" --output-on-failure --timeout 900 -j 4 || status=1
+tested=$(date +%s)
+echo "win64 tests under Wine: $((tested - built)) s"
+
+# An older-looking installer for this one to replace, then this one (whose
+# stage and zip are then the ones left in the build).
+older=$(bash tools/win64/make-installer.sh "$build" 0.9.0 2>"$log") || { cat "$log"; echo "win64: making the older installer failed"; exit 1; }
+installer=$(bash tools/win64/make-installer.sh "$build" 2>"$log") || { cat "$log"; echo "win64: making the installer failed"; exit 1; }
+made=$(date +%s)
+echo "win64 installers: $((made - tested)) s"
+bash tests/package/check-win64-installer.sh "$installer" "$older" \
+  bash tests/package/check-win64-installed-renders.sh "$build/tests/kr9_literal_render_check.exe" || status=1
+echo "win64 installer under Wine: $(($(date +%s) - made)) s"
+exit $status
