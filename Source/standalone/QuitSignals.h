@@ -6,8 +6,8 @@
 // message thread, so a session manager or a terminal can end the app the same
 // way its close button does (state saved, exit status 0): SIGTERM and SIGINT
 // on POSIX (QuitSignalsPosix.cpp, whose handler only writes a byte to a pipe
-// that the message loop reads), the console's Ctrl+C and close on Windows
-// (QuitSignalsWindows.cpp).
+// that the message loop reads); on Windows those requests come to the window
+// as messages the framework answers itself (QuitSignalsWindows.cpp).
 class QuitSignals
 {
 public:
@@ -16,9 +16,6 @@ public:
 
     QuitSignals (const QuitSignals&) = delete;
     QuitSignals& operator= (const QuitSignals&) = delete;
-
-    // Makes the call, on the message thread.
-    void requestQuit() { onQuitRequested(); }
 
 private:
     std::function<void()> onQuitRequested;

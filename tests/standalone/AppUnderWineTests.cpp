@@ -8,9 +8,12 @@
 //
 // This program is the Linux build's; the Windows build's tests run it
 // (tests/win64/CMakeLists.txt), naming the app and how to run it:
-//   KR9_WINE_RUN  the Windows build's Wine runner (its own prefix)
-//   KR9_WINE_APP  the app's .exe
-//   KR9_WINEPREFIX  that prefix, where the app's settings are found
+//   KR9_WINE64      Wine's 64-bit loader
+//   KR9_WINE_APP    the app's .exe
+//   KR9_WINEPREFIX  a Wine prefix of this test's own, made on its first use.
+// Not the one the other Windows tests share: the first program of a Wine
+// session makes its desktop, and theirs, console programs started with no
+// display, would leave the app's windows nowhere to show.
 // Needs an X display: it runs through tools/with-xvfb.sh.
 
 #include "NoAudioDeviceNotice.h"
@@ -164,10 +167,15 @@ juce::File windowsSettingsFile (const juce::File& prefix)
 
 TEST (AppUnderWine, ShowsTheFaceAndTheNoticeAndTheFootswitchBypasses)
 {
-    const auto run = fromEnvironment ("KR9_WINE_RUN"), app = fromEnvironment ("KR9_WINE_APP");
+    const auto wine = fromEnvironment ("KR9_WINE64"), app = fromEnvironment ("KR9_WINE_APP");
     const juce::File prefix (fromEnvironment ("KR9_WINEPREFIX"));
-    ASSERT_FALSE (run.empty() || app.empty() || prefix.getFullPathName().isEmpty())
-        << "KR9_WINE_RUN, KR9_WINE_APP and KR9_WINEPREFIX name the Windows build's Wine runner, app and prefix";
+    ASSERT_FALSE (wine.empty() || app.empty() || prefix.getFullPathName().isEmpty())
+        << "KR9_WINE64, KR9_WINE_APP and KR9_WINEPREFIX name Wine's loader, the Windows app and the test's prefix";
+    const std::map<std::string, std::string> wineEnvironment {
+        { "WINEPREFIX", prefix.getFullPathName().toStdString() },
+        { "WINEDEBUG", "-all" },
+        // No prompt to install Wine's .NET and browser engine into it.
+        { "WINEDLLOVERRIDES", "mscoree,mshtml=" } };
 
     AppWindow window;
     ASSERT_TRUE (window.hasDisplay()) << "needs an X display (ctest runs this under tools/with-xvfb.sh)";
@@ -178,15 +186,29 @@ TEST (AppUnderWine, ShowsTheFaceAndTheNoticeAndTheFootswitchBypasses)
     const auto bypassed = pedalSnapshot (juce::StringArray { "--bypass" });
     ASSERT_TRUE (pedal.isValid() && bypassed.isValid()) << "the snapshot tool gave no image";
 
-    // A first start: no settings from an earlier run. The runner makes the
-    // prefix on its first use.
-    ChildProcess prepare (run, { "cmd", "/c", "exit" }, {}, home.file ("prefix.log").getFullPathName().toStdString());
-    ASSERT_TRUE (prepare.waitForExit (std::chrono::seconds (120)).has_value()) << "Wine did not make its prefix";
+    // Wine's Direct3D without OpenGL (no3d): the framework asks DXGI for the
+    // displays as its windows open and uses the answer unchecked, and so
+    // Wine's DXGI answers without needing OpenGL from the private X server.
+    // (In a Wine session shared with the console tests it once gave none, and
+    // the app crashed in the framework's display code.) The windows are
+    // GDI's either way.
+    if (! prefix.getChildFile ("system.reg").existsAsFile())
+    {
+        ChildProcess boot (wine, { "wineboot", "--init" }, wineEnvironment, home.file ("prefix.log").getFullPathName().toStdString());
+        ASSERT_TRUE (boot.waitForExit (std::chrono::seconds (180)).has_value()) << "Wine did not make its prefix";
+    }
+    ChildProcess prepare (wine, { "reg", "add", "HKCU\\Software\\Wine\\Direct3D", "/v", "renderer", "/t", "REG_SZ", "/d", "no3d", "/f" }, wineEnvironment,
+                          home.file ("prefix.log").getFullPathName().toStdString());
+    const auto prepared = prepare.waitForExit (std::chrono::seconds (120));
+    ASSERT_TRUE (prepared.has_value() && *prepared == 0) << "Wine did not take the renderer setting\n"
+                                                         << home.file ("prefix.log").loadFileAsString();
+
+    // A first start: no settings from an earlier run.
     const auto settings = windowsSettingsFile (prefix);
     ASSERT_NE (settings, juce::File()) << "no user's application data folder in " << prefix.getFullPathName();
     settings.deleteFile();
 
-    ChildProcess wineApp (run, { app }, {}, home.file ("app.log").getFullPathName().toStdString());
+    ChildProcess wineApp (wine, { app }, wineEnvironment, home.file ("app.log").getFullPathName().toStdString());
     ASSERT_TRUE (window.waitFor (appTitle, 60000)) << "no window titled " << appTitle << "\n" << home.appLog();
 
     juce::Image grabbed;
