@@ -67,7 +67,11 @@ older=$(bash tools/win64/make-installer.sh "$build" 0.9.0 2>"$log") || { cat "$l
 installer=$(bash tools/win64/make-installer.sh "$build" 2>"$log") || { cat "$log"; echo "win64: making the installer failed"; exit 1; }
 made=$(date +%s)
 echo "win64 installers: $((made - tested)) s"
+# The installed kr9.exe through the installed plug-ins, by their Windows paths
+# with spaces, in both slash styles, against the literal model.
 bash tests/package/check-win64-installer.sh "$installer" "$older" \
-  bash tests/package/check-win64-installed-renders.sh "$build/tests/kr9_literal_render_check.exe" || status=1
+  bash tests/formats/check-renders.sh /usr/lib/wine/wine64 'C:\Program Files\Quelmar Pedals\KR-9 Reverb\kr9.exe' \
+    "$build/tests/kr9_literal_render_check.exe" \
+    'C:/Program Files/Common Files/VST3/KR-9 Reverb.vst3' 'C:/Program Files/Common Files/CLAP/KR-9 Reverb.clap' || status=1
 echo "win64 installer under Wine: $(($(date +%s) - made)) s"
 exit $status
