@@ -24,6 +24,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <chrono>
+#include <sys/wait.h>
 #include <cstdlib>
 #include <thread>
 
@@ -186,17 +187,17 @@ TEST (AppUnderWine, ShowsTheFaceAndTheNoticeAndTheFootswitchBypasses)
     const auto bypassed = pedalSnapshot (juce::StringArray { "--bypass" });
     ASSERT_TRUE (pedal.isValid() && bypassed.isValid()) << "the snapshot tool gave no image";
 
+    if (! prefix.getChildFile ("system.reg").existsAsFile())
+    {
+        ChildProcess boot (wine, { "wineboot", "--init" }, wineEnvironment, home.file ("prefix.log").getFullPathName().toStdString());
+        ASSERT_TRUE (boot.waitForExit (std::chrono::seconds (180)).has_value()) << "Wine did not make its prefix";
+    }
     // Wine's Direct3D without OpenGL (no3d): the framework asks DXGI for the
     // displays as its windows open and uses the answer unchecked, and so
     // Wine's DXGI answers without needing OpenGL from the private X server.
     // (In a Wine session shared with the console tests it once gave none, and
     // the app crashed in the framework's display code.) The windows are
     // GDI's either way.
-    if (! prefix.getChildFile ("system.reg").existsAsFile())
-    {
-        ChildProcess boot (wine, { "wineboot", "--init" }, wineEnvironment, home.file ("prefix.log").getFullPathName().toStdString());
-        ASSERT_TRUE (boot.waitForExit (std::chrono::seconds (180)).has_value()) << "Wine did not make its prefix";
-    }
     ChildProcess prepare (wine, { "reg", "add", "HKCU\\Software\\Wine\\Direct3D", "/v", "renderer", "/t", "REG_SZ", "/d", "no3d", "/f" }, wineEnvironment,
                           home.file ("prefix.log").getFullPathName().toStdString());
     const auto prepared = prepare.waitForExit (std::chrono::seconds (120));
@@ -258,7 +259,9 @@ TEST (AppUnderWine, ShowsTheFaceAndTheNoticeAndTheFootswitchBypasses)
     // Closed from the window, it keeps the bypass in its settings, in the
     // Windows user's application data folder.
     window.requestClose();
-    ASSERT_TRUE (wineApp.waitForExit (std::chrono::seconds (20)).has_value()) << "still running 20 s after its close\n" << home.appLog();
+    const auto status = wineApp.waitForExit (std::chrono::seconds (20));
+    ASSERT_TRUE (status.has_value()) << "still running 20 s after its close\n" << home.appLog();
+    EXPECT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) == 0) << ChildProcess::describeStatus (*status) << "\n" << home.appLog();
     ASSERT_TRUE (settings.existsAsFile()) << "no settings at " << settings.getFullPathName();
     juce::PropertiesFile kept (settings, juce::PropertiesFile::Options());
     juce::MemoryBlock state;
