@@ -9,7 +9,9 @@
 #   KR9_BUILD_PACKAGE   the install rules and the Debian package
 #   KR9_BUILD_HOST_TOOLS  kr9, the snapshot tool and the hosting code under them
 # Windows builds the engine, the VST3 and CLAP plug-ins, the app, kr9, the
-# in-process tests and the benchmarks; LV2 plug-ins are for Linux hosts.
+# in-process tests and the benchmarks; its installer is made from the build
+# by tools/win64/make-installer.sh rather than by the install rules, and LV2
+# plug-ins are for Linux hosts.
 if(WIN32)
     set(KR9_PLATFORM Windows)
     set(KR9_PEDAL_FORMATS VST3 Standalone)

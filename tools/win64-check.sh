@@ -5,7 +5,10 @@
 # group, the saved-state fixtures (the processor's, and the CLAP form
 # through the project's CLAP host), and kr9.exe rendering through the
 # Windows VST3 and CLAP builds bit-exact with the literal model
-# (tests/CMakeLists.txt says which groups); then the installer under Wine:
+# (tests/CMakeLists.txt says which groups), and the app's window on a
+# private X server beside the Linux snapshot tool's picture (the Linux
+# build's window test looks at it: it is built into build/ first); then the
+# installer under Wine:
 # over an older version and itself, renders through the installed copies,
 # the uninstall leaving nothing. The benchmarks are built too, to
 # keep them building. Fails if the compiler warned about any of the
@@ -30,9 +33,16 @@ kr9_win64_require
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 build=build-win64
 start=$(date +%s)
-kr9_win64_configure "$build"
+# The Linux side of the app's window test: its program and the snapshot tool.
+if ! bash tools/build.sh --target kr9_standalone_tests >/dev/null; then
+  echo "win64: the Linux build of the app's window test failed (bash tools/build.sh --target kr9_standalone_tests)"
+  exit 1
+fi
+native_built=$(date +%s)
+echo "Linux build of the app's window test: $((native_built - start)) s"
+kr9_win64_configure "$build" -DKR9_NATIVE_BUILD="$PWD/build"
 configured=$(date +%s)
-echo "win64 libraries from Debian's sources and configure: $((configured - start)) s"
+echo "win64 libraries from Debian's sources and configure: $((configured - native_built)) s"
 
 kr9_checked_build win64 "$build" || exit 1
 built=$(date +%s)

@@ -1,10 +1,14 @@
 // The standalone application: the framework's standalone window around the
-// pedal, its settings kept in ~/.config/KR-9 Reverb.settings (audio device,
-// rate, buffer size, input mute, the pedal's own state, window position).
+// pedal, its settings kept in KR-9 Reverb.settings (audio device, rate,
+// buffer size, input mute, the pedal's own state, window position), in the
+// folder the platform keeps such files in (AppPlatform.h).
+
+#include "AppPlatform.h"
 
 #include "FrameworkDesktopScale.h"
 #include "Kr9StandaloneWindow.h"
 #include "QuitSignals.h"
+#include "RepaintPump.h"
 
 #include <iostream>
 #include <optional>
@@ -19,7 +23,7 @@ public:
         juce::PropertiesFile::Options options;
         options.applicationName = getApplicationName();
         options.filenameSuffix = ".settings";
-        options.folderName = "~/.config";
+        options.folderName = appplatform::settingsFolder();
         settings.setStorageParameters (options);
     }
 
@@ -48,6 +52,7 @@ public:
         if (const auto beyond = desktopScaleBeyondFramework(); beyond > 1.0)
             juce::Desktop::getInstance().setGlobalScaleFactor ((float) beyond);
 
+        repaintPump = std::make_unique<RepaintPump>();
         window = std::make_unique<Kr9StandaloneWindow> (getApplicationName(), settings.getUserSettings());
         window->setVisible (true);
     }
@@ -56,6 +61,7 @@ public:
     {
         window = nullptr; // saves the audio set-up and the window position
         settings.saveIfNeeded();
+        repaintPump = nullptr;
         quitSignals = nullptr;
     }
 
@@ -81,14 +87,7 @@ private:
 
         if (first == "--help" || first == "-h")
         {
-            std::cout << "Usage: kr9-reverb [--help | --version]\n"
-                         "Opens the KR-9 Reverb pedal in a window and plays the audio input through it\n"
-                         "(JACK or ALSA; Options > Audio/MIDI Settings picks the device). A MIDI\n"
-                         "controller drives it through the JACK port 'KR-9 Reverb MIDI:in' or the MIDI\n"
-                         "inputs ticked in the settings: right-click a knob or the footswitch to learn\n"
-                         "its CC. The window opens at the desktop's scale (GDK_SCALE, Xft/DPI, Xft.dpi).\n"
-                         "The settings, the MIDI map among them, are kept in ~/.config/KR-9 Reverb.settings.\n"
-                      << std::flush;
+            std::cout << appplatform::helpText() << std::flush;
             return 0;
         }
 
@@ -98,7 +97,7 @@ private:
             return 0;
         }
 
-        std::cerr << "kr9-reverb: unknown argument '" << first << "' (see kr9-reverb --help)\n" << std::flush;
+        std::cerr << appplatform::commandName() << ": unknown argument '" << first << "' (see " << appplatform::commandName() << " --help)\n" << std::flush;
         return 2;
     }
 
@@ -114,6 +113,7 @@ private:
 
     juce::ApplicationProperties settings;
     std::unique_ptr<QuitSignals> quitSignals;
+    std::unique_ptr<RepaintPump> repaintPump;
     std::unique_ptr<Kr9StandaloneWindow> window;
 };
 } // namespace

@@ -17,7 +17,7 @@ NoAudioDeviceNotice::NoAudioDeviceNotice()
 
 void NoAudioDeviceNotice::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff8a2a22));
+    g.fillAll (juce::Colour (backgroundArgb));
 }
 
 void NoAudioDeviceNotice::resized()

@@ -5,12 +5,14 @@
 #include <functional>
 
 // The strip under the pedal that tells the player no audio device is open
-// (no sound card, or a JACK server that is not running), with a button to the
+// (no sound card, a JACK server that is not running, or Windows with no audio
+// device), with a button to the
 // audio settings.
 class NoAudioDeviceNotice : public juce::Component
 {
 public:
     static constexpr int height = 30;
+    static constexpr juce::uint32 backgroundArgb = 0xff8a2a22;
 
     NoAudioDeviceNotice();
 

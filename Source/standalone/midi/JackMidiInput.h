@@ -13,7 +13,9 @@
 // libjack is opened at run time, as the framework opens it, so the app still
 // starts (and the package needs no JACK) where JACK is not installed. The
 // process callback only copies each event into the queue: no allocation, no
-// lock, no system call.
+// lock, no system call. On Windows there is no JACK: the Windows file of the
+// pair never opens, and the framework's MIDI inputs are the controller's way
+// in.
 class JackMidiInput
 {
 public:

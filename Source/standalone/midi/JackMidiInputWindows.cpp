@@ -1,12 +1,15 @@
 #include "JackMidiInput.h"
 
-// JACK is not where Windows players connect controllers: the app takes MIDI
-// from the framework's Windows MIDI inputs only, and this port never opens
-// (the app opens it only while its audio runs on JACK, which Windows lacks).
-std::string JackMidiInput::open() { return "JACK MIDI is not available on Windows"; }
+// JACK is the Linux app's audio server; on Windows the app plays through the
+// framework's Windows audio devices, and a MIDI controller reaches the pedal
+// through the framework's Windows MIDI inputs ticked in the audio settings,
+// which PedalMidiControl already listens to. Never asked to open here, as
+// the audio is never on JACK.
+std::string JackMidiInput::open()
+{
+    return "JACK is not part of the Windows app: tick the controller under Options > Audio/MIDI Settings";
+}
 
-void JackMidiInput::close() {}
-
-int JackMidiInput::process (unsigned int, void*) { return 0; }
-
-void JackMidiInput::serverShutdown (void*) {}
+void JackMidiInput::close()
+{
+}

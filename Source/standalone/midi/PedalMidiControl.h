@@ -10,13 +10,13 @@
 #include <functional>
 
 // MIDI control of the pedal in the app: messages from the app's own JACK MIDI
-// port (while the audio runs on JACK) and from the MIDI inputs enabled in the
-// audio settings (ALSA) go through the learned map onto the parameters, by the
-// same notifying path as a host's automation, so the face follows and the
-// knobs glide as for any change. The map is kept in the app's settings under
-// one key and read back at start; a value there that this version would not
-// have written is ignored (and left for its editor to fix), the map then
-// starting empty.
+// port (while the audio runs on JACK, on Linux) and from the MIDI inputs
+// enabled in the audio settings (ALSA's, or Windows' MIDI devices) go through
+// the learned map onto the parameters, by the same notifying path as a host's
+// automation, so the face follows and the knobs glide as for any change. The
+// map is kept in the app's settings under one key and read back at start; a
+// value there that this version would not have written is ignored (and left
+// for its editor to fix), the map then starting empty.
 //
 // The plug-in itself takes no MIDI: this lives in the app only.
 class PedalMidiControl : private juce::MidiInputCallback,
