@@ -14,8 +14,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -23,8 +21,7 @@ namespace
 {
 [[noreturn]] void fail (const std::string& problem)
 {
-    std::fprintf (stderr, "CLAP state load check failed: %s\n", problem.c_str());
-    std::abort();
+    kr9fuzz::fail ("CLAP state load", problem);
 }
 
 // A host that offers no extension at all: the plug-in must load states without any.

@@ -12,8 +12,6 @@
 #include <lv2/urid/urid.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,8 +20,7 @@ namespace
 {
 [[noreturn]] void fail (const std::string& problem)
 {
-    std::fprintf (stderr, "LV2 state restore check failed: %s\n", problem.c_str());
-    std::abort();
+    kr9fuzz::fail ("LV2 state restore", problem);
 }
 
 struct UridMap

@@ -3,8 +3,6 @@
 #include "StateRestoreCheck.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 namespace
 {
@@ -39,9 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto problem = kr9fuzz::checkRestore (processor, data, (int) size);
 
     if (! problem.empty())
-    {
-        std::fprintf (stderr, "state restore check failed: %s\n", problem.c_str());
-        std::abort();
-    }
+        kr9fuzz::fail ("state restore", problem);
     return 0;
 }

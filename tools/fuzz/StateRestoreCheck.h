@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -14,6 +16,14 @@
 // bounded fuzzing in the stress tests and the open-ended libFuzzer target.
 namespace kr9fuzz
 {
+// Ends a fuzz target's run on a broken promise, saying which (libFuzzer keeps
+// the input).
+[[noreturn]] inline void fail (const char* check, const std::string& problem)
+{
+    std::fprintf (stderr, "%s check failed: %s\n", check, problem.c_str());
+    std::abort();
+}
+
 inline juce::MemoryBlock savedState (Kr9Processor& processor)
 {
     juce::MemoryBlock blob;
