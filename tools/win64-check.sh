@@ -62,9 +62,12 @@ echo "win64 renders against the Linux build's literal model: $((rendered - teste
 
 # The installer and the zip, and an older-looking installer of the same
 # files; then the installer as a player meets it in a fresh Wine prefix,
-# with the installed kr9.exe rendering through the installed copies.
+# with the installed kr9.exe rendering through the installed copies by their
+# paths with spaces, in both slash styles, and through the copy it finds.
 installer=$(bash tools/win64/make-installer.sh "$build")
 older=$(bash tools/win64/make-installer.sh "$build" 0.9.0)
 bash tests/package/check-win64-installer.sh "$installer" "$older" \
-  bash tests/package/win64-installed-render.sh build/tests/kr9_literal_render_check
+  bash tests/formats/check-renders.sh /usr/lib/wine/wine64 'C:\Program Files\Quelmar Pedals\KR-9 Reverb\kr9.exe' "" \
+    build/tests/kr9_literal_render_check \
+    'C:\Program Files\Common Files\VST3\KR-9 Reverb.vst3' 'C:/Program Files/Common Files/CLAP/KR-9 Reverb.clap' ""
 echo "win64 installer checks: $(($(date +%s) - rendered)) s"

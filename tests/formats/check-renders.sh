@@ -5,7 +5,8 @@
 # at 44.1, 48 and 96 kHz.
 # For builds whose programs run through an emulator, which RUN names for kr9
 # and LITERAL-RUN for the literal model's check (either may be empty: the
-# program runs as it is, e.g. the build machine's own literal model).
+# program runs as it is, e.g. the build machine's own literal model). An
+# empty PLUGIN is the copy kr9 finds itself where plug-ins are installed.
 #   check-renders.sh "RUN" KR9 "LITERAL-RUN" LITERAL-CHECK PLUGIN...
 set -uo pipefail
 read -r -a run <<<"$1"
@@ -28,16 +29,23 @@ failures=0
 while read -r name decay tone level block rate; do
   dry="$work/dry-$rate.wav"
   for plugin in "$@"; do
-    out="$work/$name-$(basename "$plugin" | tr ' ' '-').wav"
-    if ! "${run[@]}" "$kr9" render "$dry" "$out" --plugin "$plugin" --decay "$decay" --tone "$tone" \
+    choice=(--plugin "$plugin")
+    # Its name after the last slash of either kind (Windows paths have both).
+    shown=${plugin##*[/\\]}
+    if [ -z "$plugin" ]; then
+      choice=()
+      shown="the copy kr9 finds"
+    fi
+    out="$work/$name-$(echo "$shown" | tr ' ' '-').wav"
+    if ! "${run[@]}" "$kr9" render "$dry" "$out" "${choice[@]}" --decay "$decay" --tone "$tone" \
          --level "$level" --block "$block" --tail 0.5 >/dev/null; then
-      echo "FAIL ($name): kr9 could not render through $plugin"
+      echo "FAIL ($name): kr9 could not render through $shown"
       failures=$((failures + 1))
     elif ! "${literal_run[@]}" "$literal_check" "$dry" "$out" "$decay" "$tone" "$level" >/dev/null; then
-      echo "FAIL ($name): the render through $plugin is not the literal model's"
+      echo "FAIL ($name): the render through $shown is not the literal model's"
       failures=$((failures + 1))
     else
-      echo "$name at $rate Hz through $(basename "$plugin"): bit-exact with the literal model"
+      echo "$name at $rate Hz through $shown: bit-exact with the literal model"
     fi
   done
 done <<TABLE
