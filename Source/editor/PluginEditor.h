@@ -6,6 +6,7 @@
 #include "PedalLookAndFeel.h"
 #include "PedalStatus.h"
 #include "PluginProcessor.h"
+#include "RepaintPump.h"
 
 #include <functional>
 #include <memory>
@@ -63,6 +64,8 @@ private:
     std::function<void (const juce::String&)> controlMenu;
     bool lastBypassed = false;
     bool processorGone = false;
+    // Under Wine the face would not redraw in a host's window without it.
+    RepaintPump repaintPump;
 
     // Lets the editor tests reach the knobs and drive the timer by hand.
     friend struct Kr9EditorProbe;

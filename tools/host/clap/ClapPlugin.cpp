@@ -354,15 +354,19 @@ void ClapPlugin::guiDestroy()
 bool ClapPlugin::guiSetScale (double scale) { return gui != nullptr && gui->set_scale (plugin, scale); }
 
 bool ClapPlugin::guiGetSize (uint32_t& width, uint32_t& height) const { return gui != nullptr && gui->get_size (plugin, &width, &height); }
+bool ClapPlugin::guiSetSize (uint32_t width, uint32_t height) { return gui != nullptr && gui->set_size (plugin, width, height); }
 
 bool ClapPlugin::guiSetParent (unsigned long window, const char* api)
 {
-    if (gui == nullptr)
-        return false;
     clap_window_t parent {};
     parent.api = api;
     parent.x11 = window;
-    return gui->set_parent (plugin, &parent);
+    return guiSetParent (parent);
+}
+
+bool ClapPlugin::guiSetParent (const clap_window_t& window)
+{
+    return gui != nullptr && gui->set_parent (plugin, &window);
 }
 
 bool ClapPlugin::guiShow() { return gui != nullptr && gui->show (plugin); }

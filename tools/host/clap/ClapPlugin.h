@@ -158,7 +158,10 @@ public:
     void guiDestroy();
     bool guiSetScale (double scale);
     bool guiGetSize (uint32_t& width, uint32_t& height) const;
+    bool guiSetSize (uint32_t width, uint32_t height);
     bool guiSetParent (unsigned long window, const char* api = CLAP_WINDOW_API_X11);
+    // Any API's window, as its handle is (a Win32 HWND is a pointer).
+    bool guiSetParent (const clap_window_t& window);
     bool guiShow();
     bool guiHide();
     bool guiCreated() const noexcept { return editorCreated; }

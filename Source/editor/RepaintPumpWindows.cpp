@@ -13,13 +13,16 @@ bool runningUnderWine()
     const auto ntdll = GetModuleHandleW (L"ntdll.dll");
     return ntdll != nullptr && GetProcAddress (ntdll, "wine_get_version") != nullptr;
 }
-} // namespace
 
-struct RepaintPump::Timer : private juce::Timer
+// One timer for every pump alive: it hands each of this copy of the
+// framework's windows its held repaints.
+class SharedRepaintTimer : private juce::Timer
 {
-    Timer() { startTimerHz (60); }
-    ~Timer() override { stopTimer(); }
+public:
+    SharedRepaintTimer() { startTimerHz (60); }
+    ~SharedRepaintTimer() override { stopTimer(); }
 
+private:
     void timerCallback() override
     {
         for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
@@ -27,10 +30,17 @@ struct RepaintPump::Timer : private juce::Timer
                 peer->performAnyPendingRepaintsNow();
     }
 };
+} // namespace
+
+struct RepaintPump::Timer
+{
+    juce::SharedResourcePointer<SharedRepaintTimer> shared;
+};
 
 RepaintPump::RepaintPump()
 {
-    if (runningUnderWine())
+    static const bool underWine = runningUnderWine();
+    if (underWine)
         timer = std::make_unique<Timer>();
 }
 
