@@ -15,7 +15,8 @@ namespace kr9test
 ChildProcess::ChildProcess (const std::string& program,
                             const std::vector<std::string>& arguments,
                             const std::map<std::string, std::string>& environmentChanges,
-                            const std::string& logPath)
+                            const std::string& logPath,
+                            bool takesInput)
 {
     // Everything the child needs is built before fork: between fork and exec
     // a threaded parent's child may only make async-signal-safe calls.
@@ -41,6 +42,9 @@ ChildProcess::ChildProcess (const std::string& program,
     envp.push_back (nullptr);
 
     const int log = ::open (logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    int inputPipe[2] = { -1, -1 };
+    if (takesInput && ::pipe2 (inputPipe, O_CLOEXEC) != 0)
+        inputPipe[0] = inputPipe[1] = -1;
     const pid_t parent = ::getpid();
 
     pid = ::fork();
@@ -54,16 +58,23 @@ ChildProcess::ChildProcess (const std::string& program,
             ::dup2 (log, STDOUT_FILENO);
             ::dup2 (log, STDERR_FILENO);
         }
+        if (inputPipe[0] >= 0)
+            ::dup2 (inputPipe[0], STDIN_FILENO);
         ::execve (argv[0], argv.data(), envp.data());
         ::_exit (127);
     }
 
     if (log >= 0)
         ::close (log);
+    if (inputPipe[0] >= 0)
+        ::close (inputPipe[0]);
+    input = inputPipe[1];
 }
 
 ChildProcess::~ChildProcess()
 {
+    if (input >= 0)
+        ::close (input);
     if (started() && isRunning())
         stop (SIGKILL, std::chrono::seconds (5));
 }
@@ -113,6 +124,28 @@ std::optional<int> ChildProcess::stop (int signal, std::chrono::milliseconds tim
         }
     }
     return exitStatus;
+}
+
+bool ChildProcess::sendLine (const std::string& line)
+{
+    if (input < 0)
+        return false;
+    // A program that has stopped reading must fail the write, not end this
+    // process with SIGPIPE: the signal is held for this thread and a pending
+    // one taken back.
+    sigset_t pipeSignal, previous;
+    sigemptyset (&pipeSignal);
+    sigaddset (&pipeSignal, SIGPIPE);
+    pthread_sigmask (SIG_BLOCK, &pipeSignal, &previous);
+    const std::string text = line + "\n";
+    const bool written = ::write (input, text.data(), text.size()) == (ssize_t) text.size();
+    if (! written)
+    {
+        const timespec noWait {};
+        sigtimedwait (&pipeSignal, nullptr, &noWait);
+    }
+    pthread_sigmask (SIG_SETMASK, &previous, nullptr);
+    return written;
 }
 
 std::string ChildProcess::describeStatus (int status)

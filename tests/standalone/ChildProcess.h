@@ -15,10 +15,13 @@ namespace kr9test
 class ChildProcess
 {
 public:
+    // With `takesInput`, the program's standard input is a pipe that
+    // sendLine writes to; otherwise it is the test's.
     ChildProcess (const std::string& program,
                   const std::vector<std::string>& arguments,
                   const std::map<std::string, std::string>& environmentChanges,
-                  const std::string& logPath);
+                  const std::string& logPath,
+                  bool takesInput = false);
     ~ChildProcess();
 
     ChildProcess (const ChildProcess&) = delete;
@@ -35,10 +38,15 @@ public:
     // Signals, waits, and kills if it has not ended in time; the wait status.
     std::optional<int> stop (int signal, std::chrono::milliseconds timeout);
 
+    // One line to the program's standard input; false when it has no such
+    // pipe or no longer reads it.
+    bool sendLine (const std::string& line);
+
     static std::string describeStatus (int waitStatus);
 
 private:
     pid_t pid = -1;
+    int input = -1;
     std::optional<int> exitStatus;
 };
 } // namespace kr9test
