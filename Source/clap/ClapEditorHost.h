@@ -9,8 +9,9 @@
 #include <optional>
 
 // The pedal's editor embedded in a host's window, X11's or Win32's as the
-// platform has (ClapWindowApi.h; never floating), at the scale the host sets, or where it sets none, at the desktop's (as the app
-// opens). Main thread only; survives any order of calls.
+// platform has (ClapWindowApi.h; never floating), at the scale the host
+// sets, or where it sets none, at the desktop's (as the app opens). Main
+// thread only; survives any order of calls.
 class ClapEditorHost
 {
 public:

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <sys/wait.h>
 #include <thread>
 
@@ -40,6 +41,9 @@ struct EditorHostCase
     const char* format;      // the host's first argument
     const char* pluginVariable;
     std::string title;
+    // The scale the host gives the CLAP editor (the face's size in the
+    // window); none for the VST3 one, which the framework's hosting sizes.
+    std::optional<int> scale;
     // What the host reports of the plug-in's answers before it shows the
     // editor, in order.
     std::vector<std::string> openingReport;
@@ -51,9 +55,12 @@ std::ostream& operator<< (std::ostream& out, const EditorHostCase& c)
 }
 
 const EditorHostCase editorHostCases[] {
-    { "Clap", "clap", "KR9_WINE_CLAP", "KR-9 Reverb in a Win32 host (CLAP)",
-      { "scale 2 size 560x800", "scale 1 size 280x400", "set_size 281x400 refused", "set_size 280x400 accepted", "shown 280x400" } },
-    { "Vst3", "vst3", "KR9_WINE_VST3", "KR-9 Reverb in a Win32 host (VST3)", { "shown 280x400" } },
+    { "Clap", "clap", "KR9_WINE_CLAP", "KR-9 Reverb in a Win32 host (CLAP)", 1,
+      { "scale 1 size 280x400", "set_size 281x400 refused", "set_size 280x400 accepted", "shown 280x400" } },
+    // A HiDPI monitor's scale.
+    { "ClapAt2x", "clap", "KR9_WINE_CLAP", "KR-9 Reverb in a Win32 host (CLAP)", 2,
+      { "scale 2 size 560x800", "set_size 561x800 refused", "set_size 560x800 accepted", "shown 560x800" } },
+    { "Vst3", "vst3", "KR9_WINE_VST3", "KR-9 Reverb in a Win32 host (VST3)", std::nullopt, { "shown 280x400" } },
 };
 
 juce::StringArray reportedLines (const juce::File& log)
@@ -112,16 +119,19 @@ TEST_P (PluginEditorsUnderWine, ShowTheFaceInTheHostsWindowAndTheFootswitchBypas
     window.movePointerAway();
 
     AppHome home;
-    const auto pedal = pedalSnapshot (home);
-    const auto bypassed = pedalSnapshot (juce::StringArray { "--bypass" });
+    const int scale = c.scale.value_or (1);
+    const auto pedal = pedalSnapshot (juce::StringArray { "--scale", juce::String (scale) });
+    const auto bypassed = pedalSnapshot (juce::StringArray { "--bypass", "--scale", juce::String (scale) });
     ASSERT_TRUE (pedal.isValid() && bypassed.isValid()) << "the snapshot tool gave no image";
     ASSERT_EQ (prepareWinePrefix (wine, prefix, home.file ("prefix.log")), "");
 
     const auto log = home.file (std::string (c.format) + "-host.log");
     const auto hostLog = [&log] { return "\nthe host reported:\n" + log.loadFileAsString().toStdString(); };
-    ChildProcess hostProcess (wine, { host, c.format, windowsPath (juce::File (plugin)) }, wineEnvironment (prefix),
-                              log.getFullPathName().toStdString(), true);
-    ASSERT_TRUE (waitForReport (log, "shown 280x400", 60)) << "the editor was not shown" << hostLog();
+    std::vector<std::string> hostArguments { host, c.format, windowsPath (juce::File (plugin)) };
+    if (c.scale.has_value())
+        hostArguments.push_back (std::to_string (*c.scale));
+    ChildProcess hostProcess (wine, hostArguments, wineEnvironment (prefix), log.getFullPathName().toStdString(), true);
+    ASSERT_TRUE (waitForReport (log, c.openingReport.back(), 60)) << "the editor was not shown" << hostLog();
     ASSERT_TRUE (window.waitFor (c.title, 20000)) << "no window titled " << c.title << hostLog();
 
     // The plug-in's answers before the editor was shown, in order.
@@ -145,7 +155,7 @@ TEST_P (PluginEditorsUnderWine, ShowTheFaceInTheHostsWindowAndTheFootswitchBypas
 
     // The footswitch, clicked, bypasses: the LED goes off, and the host is
     // told of the change.
-    window.click (*at + footswitchInFace);
+    window.click (*at + footswitchInFace * scale);
     window.movePointerAway();
     shown = waitForFace (window, *at, bypassed, grabbed);
     std::cout << c.name << " editor bypassed: " << describe (shown) << "\n";

@@ -28,10 +28,12 @@ const juce::Rectangle<int> letteringBoxes[] {
     { 0, 374, 280, 20 }, // Quelmar Pedals KR-9 Reverb
 };
 
-bool inLettering (int x, int y)
+constexpr int faceWidth = 280;
+
+bool inLettering (int x, int y, int scale)
 {
     for (const auto& box : letteringBoxes)
-        if (box.contains (x, y))
+        if ((box * scale).contains (x, y))
             return true;
     return false;
 }
@@ -39,7 +41,9 @@ bool inLettering (int x, int y)
 
 FaceComparison compareFace (const juce::Image& shown, juce::Point<int> at, const juce::Image& pedal)
 {
+    const int scale = pedal.getWidth() / faceWidth;
     FaceComparison result;
+    result.inLetteringAllowed = scale == 1 ? letteringPixelsAllowed : letteringPixelsAllowedAt2x;
     for (int y = 0; y < pedal.getHeight(); ++y)
         for (int x = 0; x < pedal.getWidth(); ++x)
         {
@@ -48,7 +52,7 @@ FaceComparison compareFace (const juce::Image& shown, juce::Point<int> at, const
                                          std::abs (want.getBlue() - got.getBlue()) });
             if (most == 0)
                 continue;
-            if (inLettering (x, y))
+            if (inLettering (x, y, scale))
                 ++result.inLettering;
             else
             {

@@ -17,25 +17,29 @@ namespace kr9test
 // The tolerance Windows' text rendering needs, measured under Wine 8.0 here:
 // in the app's window 1097 of the 46,560 pixels in the lettering's boxes
 // differ with the LED lit, 1171 with the pedal bypassed ("BYPASS" is longer
-// than "ON"); in a Win32 host's window the plug-ins' editors give the same
-// counts; outside the boxes none differs at all. The limit leaves a fifth
-// for another font version and still fails a face whose lettering is
-// missing or in the wrong place.
+// than "ON"); the plug-ins' editors in a Win32 host's window give the same
+// counts at 1x, and 1849 and 2009 of the 186,240 at 2x (Windows draws the
+// letters afresh at twice the size, not scaled); outside the boxes none
+// differs at all. Each limit leaves a fifth for another font version and
+// still fails a face whose lettering is missing or in the wrong place.
 inline constexpr int letteringPixelsAllowed = 1400;
+inline constexpr int letteringPixelsAllowedAt2x = 2400;
 
-// Where a click stomps on the footswitch, from the face's top left.
+// Where a click stomps on the footswitch, from the face's top left at 1x.
 inline const juce::Point<int> footswitchInFace { 140, 322 };
 
 struct FaceComparison
 {
     int outsideLettering = 0; // pixels that differ at all where no letter is
     int inLettering = 0;      // pixels that differ at all within the lettering's boxes
+    int inLetteringAllowed = letteringPixelsAllowed;
     juce::Rectangle<int> outsideWhere;
 
-    bool isTheFace() const { return outsideLettering == 0 && inLettering <= letteringPixelsAllowed; }
+    bool isTheFace() const { return outsideLettering == 0 && inLettering <= inLetteringAllowed; }
 };
 
-// The face at `at` in `shown` beside the snapshot's `pedal`.
+// The face at `at` in `shown` beside the snapshot's `pedal`, painted at 1x
+// or 2x (which its size tells).
 FaceComparison compareFace (const juce::Image& shown, juce::Point<int> at, const juce::Image& pedal);
 std::string describe (const FaceComparison& comparison);
 

@@ -17,7 +17,7 @@ std::string valueText (double value)
 }
 } // namespace
 
-std::unique_ptr<ClapEditorInHost> ClapEditorInHost::load (const std::string& path)
+std::unique_ptr<ClapEditorInHost> ClapEditorInHost::load (const std::string& path, double scale)
 {
     std::string error;
     auto module = kr9clap::ClapModule::open (path, error);
@@ -37,27 +37,17 @@ std::unique_ptr<ClapEditorInHost> ClapEditorInHost::load (const std::string& pat
         report ("error: " + error);
         return nullptr;
     }
-    return std::unique_ptr<ClapEditorInHost> (new ClapEditorInHost (std::move (plugin)));
+    return std::unique_ptr<ClapEditorInHost> (new ClapEditorInHost (std::move (plugin), scale));
 }
 
-ClapEditorInHost::ClapEditorInHost (std::unique_ptr<kr9clap::ClapPlugin> pluginIn) : plugin (std::move (pluginIn)) {}
+ClapEditorInHost::ClapEditorInHost (std::unique_ptr<kr9clap::ClapPlugin> pluginIn, double scaleIn)
+    : plugin (std::move (pluginIn)), scale (scaleIn)
+{
+}
 
 // Destroyed as a careful host destroys it, then checked for timers left
 // registered (a broken rule).
 ClapEditorInHost::~ClapEditorInHost() = default;
-
-std::optional<HostedEditor::Size> ClapEditorInHost::sizeAtScale (double scale)
-{
-    uint32_t width = 0, height = 0;
-    if (! plugin->guiSetScale (scale) || ! plugin->guiGetSize (width, height))
-    {
-        report ("error: gui.set_scale(" + valueText (scale) + ") or gui.get_size() refused");
-        return std::nullopt;
-    }
-    const Size size { (int) width, (int) height };
-    report ("scale " + valueText (scale) + " size " + sizeText (size));
-    return size;
-}
 
 std::optional<HostedEditor::Size> ClapEditorInHost::open (HWND parent)
 {
@@ -67,15 +57,17 @@ std::optional<HostedEditor::Size> ClapEditorInHost::open (HWND parent)
         return std::nullopt;
     }
 
-    // A Windows host gives the monitor's scale: twice on a HiDPI one, then
-    // the 96 DPI that Wine's display has.
-    const auto doubled = sizeAtScale (2.0);
-    const auto size = sizeAtScale (1.0);
-    if (! doubled.has_value() || ! size.has_value())
+    uint32_t width = 0, height = 0;
+    if (! plugin->guiSetScale (scale) || ! plugin->guiGetSize (width, height))
+    {
+        report ("error: gui.set_scale(" + valueText (scale) + ") or gui.get_size() refused");
         return std::nullopt;
+    }
+    const Size size { (int) width, (int) height };
+    report ("scale " + valueText (scale) + " size " + sizeText (size));
 
     // A host that restores a remembered size offers it; the face has one.
-    for (const auto& offered : { Size { size->width + 1, size->height }, *size })
+    for (const auto& offered : { Size { size.width + 1, size.height }, size })
         report ("set_size " + sizeText (offered) + (plugin->guiSetSize ((uint32_t) offered.width, (uint32_t) offered.height) ? " accepted" : " refused"));
 
     clap_window_t window {};

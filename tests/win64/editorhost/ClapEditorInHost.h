@@ -17,7 +17,8 @@ class ClapEditorInHost : public HostedEditor
 public:
     // Loads and initialises the plug-in; nothing, with the reason reported,
     // when it cannot.
-    static std::unique_ptr<ClapEditorInHost> load (const std::string& path);
+    // The editor is shown at `scale`, as a host gives its monitor's.
+    static std::unique_ptr<ClapEditorInHost> load (const std::string& path, double scale);
     ~ClapEditorInHost() override;
 
     std::optional<Size> open (HWND parent) override;
@@ -27,8 +28,8 @@ public:
     void idle() override;
 
 private:
-    explicit ClapEditorInHost (std::unique_ptr<kr9clap::ClapPlugin> plugin);
-    std::optional<Size> sizeAtScale (double scale);
+    ClapEditorInHost (std::unique_ptr<kr9clap::ClapPlugin> plugin, double scale);
 
     std::unique_ptr<kr9clap::ClapPlugin> plugin;
+    double scale;
 };
