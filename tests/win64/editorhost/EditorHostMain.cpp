@@ -19,10 +19,16 @@
 
 namespace
 {
-int hostClap (const char* path, double scale)
+// Runs the host's window round the editor, then lets the plug-in go as the
+// host quits; 0 when nothing went wrong on the way.
+template <typename Editor>
+int host (std::unique_ptr<Editor> editor, const wchar_t* title)
 {
-    auto editor = ClapEditorInHost::load (path, scale);
-    return editor != nullptr ? runHostWindow (*editor, L"KR-9 Reverb in a Win32 host (CLAP)") : 1;
+    if (editor == nullptr)
+        return 1;
+    const int status = runHostWindow (*editor, title);
+    editor = nullptr;
+    return status == 0 && ! anyErrorReported() ? 0 : 1;
 }
 
 int hostVst3 (const char* path)
@@ -30,15 +36,14 @@ int hostVst3 (const char* path)
     // The host's own framework, whose messages the host window's loop
     // dispatches with the rest of the thread's.
     const juce::ScopedJuceInitialiser_GUI framework;
-    auto editor = Vst3EditorInHost::load (path);
-    return editor != nullptr ? runHostWindow (*editor, L"KR-9 Reverb in a Win32 host (VST3)") : 1;
+    return host (Vst3EditorInHost::load (path), L"KR-9 Reverb in a Win32 host (VST3)");
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
     if (argc == 4 && std::strcmp (argv[1], "clap") == 0)
-        return hostClap (argv[2], std::strtod (argv[3], nullptr));
+        return host (ClapEditorInHost::load (argv[2], std::strtod (argv[3], nullptr)), L"KR-9 Reverb in a Win32 host (CLAP)");
     if (argc == 3 && std::strcmp (argv[1], "vst3") == 0)
         return hostVst3 (argv[2]);
     report ("error: usage: kr9_win32_editor_host clap PATH SCALE | vst3 PATH");

@@ -1,5 +1,6 @@
 #include "HostWindow.h"
 
+#include <atomic>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -17,7 +18,7 @@ struct HostState
     bool editorOpen = false;
 };
 
-bool errorReported = false;
+std::atomic<bool> errorReported { false };
 
 void obey (HWND window, HostState& state, const std::string& command)
 {
@@ -100,6 +101,11 @@ void readCommands (HWND window)
 }
 } // namespace
 
+bool anyErrorReported()
+{
+    return errorReported;
+}
+
 void report (const std::string& line)
 {
     if (line.rfind ("error", 0) == 0)
@@ -162,5 +168,5 @@ int runHostWindow (HostedEditor& editor, const wchar_t* title)
         TranslateMessage (&message);
         DispatchMessageW (&message);
     }
-    return errorReported ? 1 : 0;
+    return 0;
 }

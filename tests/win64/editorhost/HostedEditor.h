@@ -28,5 +28,9 @@ public:
     virtual void idle() = 0;
 };
 
-// A line for the test that watches the host, on the host's standard output.
+// A line for the test that watches the host, on the host's standard output;
+// any thread.
 void report (const std::string& line);
+
+// Whether any line reported so far began with "error".
+bool anyErrorReported();
