@@ -135,9 +135,8 @@ TEST_P (PluginEditorsUnderWine, ShowTheFaceInTheHostsWindowAndTheFootswitchBypas
     ASSERT_TRUE (window.waitFor (c.title, 20000)) << "no window titled " << c.title << hostLog();
 
     // The plug-in's answers before the editor was shown, in order.
-    auto lines = reportedLines (log);
     std::vector<std::string> opening;
-    for (const auto& line : lines)
+    for (const auto& line : reportedLines (log))
         opening.push_back (line.toStdString());
     EXPECT_EQ (opening, c.openingReport) << hostLog();
 
