@@ -42,6 +42,10 @@ void ClapEditorHost::fitFrameToEditor()
 {
     editor->setTopLeftPosition (0, 0);
     frame->setSize (editor->getBoundsInParent().getWidth(), editor->getBoundsInParent().getHeight());
+    // All of it again at the new size: what was painted at the old size,
+    // clipped at its edge, would otherwise stay (under Wine a column of
+    // pixels a level off where the old edge was).
+    frame->repaint();
 }
 
 void ClapEditorHost::destroy()

@@ -44,6 +44,9 @@ struct EditorHostCase
     // The scale the host gives the CLAP editor (the face's size in the
     // window); none for the VST3 one, which the framework's hosting sizes.
     std::optional<int> scale;
+    // The scale the host changes to while the editor is shown (a monitor of
+    // another scale), if it does.
+    std::optional<int> rescaledTo;
     // What the host reports of the plug-in's answers before it shows the
     // editor, in order.
     std::vector<std::string> openingReport;
@@ -55,12 +58,12 @@ std::ostream& operator<< (std::ostream& out, const EditorHostCase& c)
 }
 
 const EditorHostCase editorHostCases[] {
-    { "Clap", "clap", "KR9_WINE_CLAP", "KR-9 Reverb in a Win32 host (CLAP)", 1,
+    { "Clap", "clap", "KR9_WINE_CLAP", "KR-9 Reverb in a Win32 host (CLAP)", 1, 2,
       { "scale 1 size 280x400", "set_size 281x400 refused", "set_size 280x400 accepted", "shown 280x400" } },
     // A HiDPI monitor's scale.
-    { "ClapAt2x", "clap", "KR9_WINE_CLAP", "KR-9 Reverb in a Win32 host (CLAP)", 2,
+    { "ClapAt2x", "clap", "KR9_WINE_CLAP", "KR-9 Reverb in a Win32 host (CLAP)", 2, 1,
       { "scale 2 size 560x800", "set_size 561x800 refused", "set_size 560x800 accepted", "shown 560x800" } },
-    { "Vst3", "vst3", "KR9_WINE_VST3", "KR-9 Reverb in a Win32 host (VST3)", std::nullopt, { "shown 280x400" } },
+    { "Vst3", "vst3", "KR9_WINE_VST3", "KR-9 Reverb in a Win32 host (VST3)", std::nullopt, std::nullopt, { "shown 280x400" } },
 };
 
 juce::StringArray reportedLines (const juce::File& log)
@@ -166,15 +169,37 @@ TEST_P (PluginEditorsUnderWine, ShowTheFaceInTheHostsWindowAndTheFootswitchBypas
     // Hidden, the host's window shows no face; shown again, the face is back
     // as it was.
     ASSERT_TRUE (hostProcess.sendLine ("hide") && waitForReport (log, "done hide")) << hostLog();
-    EXPECT_TRUE (waitForNoFace (window, pedal, grabbed)) << "the face is still shown after hide";
+    EXPECT_TRUE (waitForNoFace (window, bypassed, grabbed)) << "the face is still shown after hide";
     ASSERT_TRUE (hostProcess.sendLine ("show") && waitForReport (log, "done show")) << hostLog();
     shown = waitForFace (window, *at, bypassed, grabbed);
     EXPECT_TRUE (shown.isTheFace()) << "the face did not come back with show: " << describe (shown);
 
+    // At another scale, the face is drawn at it, the host's window fitted
+    // to the size the plug-in then gives.
+    auto lastShown = bypassed;
+    if (c.rescaledTo.has_value())
+    {
+        const int rescale = *c.rescaledTo;
+        const auto command = "scale " + std::to_string (rescale);
+        ASSERT_TRUE (hostProcess.sendLine (command) && waitForReport (log, "done " + command)) << hostLog();
+        EXPECT_TRUE (waitForReport (log, command + " size " + std::to_string (280 * rescale) + "x" + std::to_string (400 * rescale)))
+            << hostLog();
+        lastShown = pedalSnapshot (juce::StringArray { "--bypass", "--scale", juce::String (rescale) });
+        const auto rescaledAt = waitToLocateFace (window, lastShown, grabbed, 10);
+        if (! rescaledAt.has_value())
+            keepForInspection (grabbed, std::string (c.name) + "-editor-rescaled");
+        ASSERT_TRUE (rescaledAt.has_value()) << "no face at the scale of " << rescale << " in the host's window";
+        shown = waitForFace (window, *rescaledAt, lastShown, grabbed);
+        std::cout << c.name << " editor rescaled to " << rescale << ": " << describe (shown) << "\n";
+        if (! shown.isTheFace())
+            keepForInspection (grabbed, std::string (c.name) + "-editor-rescaled");
+        EXPECT_TRUE (shown.isTheFace()) << describe (shown);
+    }
+
     // Destroyed, the editor leaves no face; the host then ends cleanly, its
     // window gone.
     ASSERT_TRUE (hostProcess.sendLine ("destroy") && waitForReport (log, "done destroy")) << hostLog();
-    EXPECT_TRUE (waitForNoFace (window, pedal, grabbed)) << "the face is still shown after destroy";
+    EXPECT_TRUE (waitForNoFace (window, lastShown, grabbed)) << "the face is still shown after destroy";
     ASSERT_TRUE (hostProcess.sendLine ("quit"));
     const auto status = hostProcess.waitForExit (std::chrono::seconds (30));
     ASSERT_TRUE (status.has_value()) << "the host still runs 30 s after quit" << hostLog();

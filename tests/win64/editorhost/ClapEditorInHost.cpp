@@ -49,6 +49,20 @@ ClapEditorInHost::ClapEditorInHost (std::unique_ptr<kr9clap::ClapPlugin> pluginI
 // registered (a broken rule).
 ClapEditorInHost::~ClapEditorInHost() = default;
 
+// gui.set_scale, then the size gui.get_size gives at it, reported.
+std::optional<HostedEditor::Size> ClapEditorInHost::rescale (double newScale)
+{
+    uint32_t width = 0, height = 0;
+    if (! plugin->guiSetScale (newScale) || ! plugin->guiGetSize (width, height))
+    {
+        report ("error: gui.set_scale(" + valueText (newScale) + ") or gui.get_size() refused");
+        return std::nullopt;
+    }
+    const Size size { (int) width, (int) height };
+    report ("scale " + valueText (newScale) + " size " + sizeText (size));
+    return size;
+}
+
 std::optional<HostedEditor::Size> ClapEditorInHost::open (HWND parent)
 {
     if (! plugin->guiIsApiSupported (CLAP_WINDOW_API_WIN32, false) || ! plugin->guiCreate (CLAP_WINDOW_API_WIN32, false))
@@ -57,14 +71,10 @@ std::optional<HostedEditor::Size> ClapEditorInHost::open (HWND parent)
         return std::nullopt;
     }
 
-    uint32_t width = 0, height = 0;
-    if (! plugin->guiSetScale (scale) || ! plugin->guiGetSize (width, height))
-    {
-        report ("error: gui.set_scale(" + valueText (scale) + ") or gui.get_size() refused");
+    const auto scaled = rescale (scale);
+    if (! scaled.has_value())
         return std::nullopt;
-    }
-    const Size size { (int) width, (int) height };
-    report ("scale " + valueText (scale) + " size " + sizeText (size));
+    const auto size = *scaled;
 
     // A host that restores a remembered size offers it; the face has one.
     for (const auto& offered : { Size { size.width + 1, size.height }, size })

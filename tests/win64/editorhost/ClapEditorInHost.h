@@ -24,6 +24,7 @@ public:
     std::optional<Size> open (HWND parent) override;
     bool show() override;
     bool hide() override;
+    std::optional<Size> rescale (double newScale) override;
     void destroyEditor() override;
     void idle() override;
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <thread>
@@ -11,6 +12,9 @@ namespace
 constexpr UINT commandMessage = WM_APP + 1;
 constexpr UINT_PTR idleTimer = 1;
 constexpr UINT idleIntervalMs = 10;
+// The host's window clips its children, as a host's does round the plug-in's
+// window it holds.
+constexpr DWORD windowStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 
 struct HostState
 {
@@ -19,6 +23,14 @@ struct HostState
 };
 
 std::atomic<bool> errorReported { false };
+
+// The window's inside fits the editor, as a host sizes it from get_size.
+void fitWindowToEditor (HWND window, HostedEditor::Size size)
+{
+    RECT outer { 0, 0, size.width, size.height };
+    AdjustWindowRectEx (&outer, windowStyle, FALSE, 0);
+    SetWindowPos (window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top, SWP_NOZORDER | SWP_NOMOVE);
+}
 
 void obey (HWND window, HostState& state, const std::string& command)
 {
@@ -32,6 +44,16 @@ void obey (HWND window, HostState& state, const std::string& command)
     {
         if (! editor.hide())
             report ("error: the editor refused to hide");
+    }
+    else if (command.rfind ("scale ", 0) == 0)
+    {
+        const auto size = editor.rescale (std::strtod (command.c_str() + 6, nullptr));
+        if (! size.has_value())
+        {
+            report ("error: the editor refused " + command);
+            return;
+        }
+        fitWindowToEditor (window, *size);
     }
     else if (command == "destroy")
     {
@@ -130,10 +152,7 @@ int runHostWindow (HostedEditor& editor, const wchar_t* title)
         return 1;
     }
 
-    // The host's window clips its children, as a host's does round the
-    // plug-in's window it holds.
-    const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-    const HWND window = CreateWindowExW (0, windowClass.lpszClassName, title, style, 0, 0, 400, 300, nullptr, nullptr, instance, nullptr);
+    const HWND window = CreateWindowExW (0, windowClass.lpszClassName, title, windowStyle, 0, 0, 400, 300, nullptr, nullptr, instance, nullptr);
     if (window == nullptr)
     {
         report ("error: CreateWindowEx failed");
@@ -152,10 +171,7 @@ int runHostWindow (HostedEditor& editor, const wchar_t* title)
     }
     state.editorOpen = true;
 
-    // The window's inside fits the editor, as a host sizes it from get_size.
-    RECT outer { 0, 0, size->width, size->height };
-    AdjustWindowRectEx (&outer, style, FALSE, 0);
-    SetWindowPos (window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top, SWP_NOZORDER | SWP_NOMOVE);
+    fitWindowToEditor (window, *size);
     ShowWindow (window, SW_SHOWNORMAL);
     UpdateWindow (window);
     SetTimer (window, idleTimer, idleIntervalMs, nullptr);

@@ -22,6 +22,10 @@ public:
     virtual std::optional<Size> open (HWND parent) = 0;
     virtual bool show() = 0;
     virtual bool hide() = 0;
+    // The scale changed while shown, as when the window moves to a monitor
+    // of another scale: the editor's new size, or nothing when it has no
+    // such call or refused.
+    virtual std::optional<Size> rescale (double scale) = 0;
     // Destroys the editor; the plug-in stays.
     virtual void destroyEditor() = 0;
     // The host's regular share of work, about every 10 ms.

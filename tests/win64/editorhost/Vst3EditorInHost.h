@@ -23,6 +23,8 @@ public:
     std::optional<Size> open (HWND parent) override;
     bool show() override;
     bool hide() override;
+    // The view's scale is the framework's hosting's own affair.
+    std::optional<Size> rescale (double) override { return std::nullopt; }
     void destroyEditor() override;
     void idle() override {}
 
