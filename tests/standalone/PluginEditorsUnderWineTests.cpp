@@ -6,10 +6,11 @@
 // in a plain top-level window, takes commands on its input and reports on
 // its output; this test looks at that window's pixels. In each: the face as
 // the Linux snapshot tool paints it (up to the lettering: see
-// WineWindowFace.h), a click on the footswitch turning the LED off and the
-// host seeing Bypass change, hide leaving no face, show bringing it back,
-// destroy leaving none, and the host ending cleanly with no window left and
-// no CLAP rule broken.
+// WineWindowFace.h), at 1x and at a HiDPI monitor's 2x, a click on the
+// footswitch turning the LED off and the host seeing Bypass change, hide
+// leaving no face, show bringing it back, the CLAP editor redrawn at a scale
+// the host changes to while it is shown, destroy leaving no face, and the
+// host ending cleanly with no window left and no CLAP rule broken.
 //
 // This program is the Linux build's; the Windows build's tests run it
 // (tests/win64/CMakeLists.txt), naming:
