@@ -1,5 +1,6 @@
 #include "EntryHooks.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
@@ -40,6 +41,20 @@ std::vector<unsigned char> moduleFile (HMODULE module)
     return bytes;
 }
 
+// A symbol record's name. Short names sit in the record itself, unterminated
+// at eight characters; longer ones in the string table after the records.
+std::string symbolName (const unsigned char* symbol, const unsigned char* strings, std::uint32_t stringsSize)
+{
+    if (read32 (symbol) != 0)
+        return { reinterpret_cast<const char*> (symbol), strnlen (reinterpret_cast<const char*> (symbol), 8) };
+
+    const std::uint32_t offset = read32 (symbol + 4);
+    if (offset >= stringsSize)
+        return {};
+    const auto* text = reinterpret_cast<const char*> (strings + offset);
+    return { text, strnlen (text, stringsSize - offset) };
+}
+
 // The functions of `wanted` that the module's symbol table places in its
 // code, with their addresses in the loaded module.
 std::vector<std::pair<const char*, unsigned char*>> findFunctions (HMODULE module, const std::vector<const char*>& wanted,
@@ -65,8 +80,9 @@ std::vector<std::pair<const char*, unsigned char*>> findFunctions (HMODULE modul
         return {};
     }
 
+    const std::uint32_t stringsSize = read32 (&file[strings]);
     std::vector<std::pair<const char*, unsigned char*>> found;
-    for (std::uint32_t index = 0; index < count; index += 1u + file[table + index * symbolSize + 17])
+    for (std::size_t index = 0; index < count; index += 1u + file[table + index * symbolSize + 17])
     {
         const unsigned char* symbol = &file[table + index * symbolSize];
         std::int16_t section;
@@ -75,14 +91,13 @@ std::vector<std::pair<const char*, unsigned char*>> findFunctions (HMODULE modul
             || (sections[section - 1].Characteristics & IMAGE_SCN_MEM_EXECUTE) == 0)
             continue;
 
-        // Short names sit in the record itself, unterminated at eight
-        // characters; longer ones in the string table after the records.
-        const std::string name = read32 (symbol) == 0
-                                     ? std::string (reinterpret_cast<const char*> (&file[strings + read32 (symbol + 4)]))
-                                     : std::string (reinterpret_cast<const char*> (symbol), strnlen (reinterpret_cast<const char*> (symbol), 8));
-        for (const char* function : wanted)
-            if (name == function)
-                found.emplace_back (function, base + sections[section - 1].VirtualAddress + read32 (symbol + 8));
+        const std::string name = symbolName (symbol, &file[strings], stringsSize);
+        unsigned char* const address = base + sections[section - 1].VirtualAddress + read32 (symbol + 8);
+        // A function may have more than one symbol: its entry is patched once.
+        const auto wantedName = std::find_if (wanted.begin(), wanted.end(), [&name] (const char* function) { return name == function; });
+        if (wantedName != wanted.end()
+            && std::none_of (found.begin(), found.end(), [address] (const auto& function) { return function.second == address; }))
+            found.emplace_back (*wantedName, address);
     }
     return found;
 }
