@@ -4,7 +4,8 @@ namespace kr9test
 {
 juce::File builtBundle()
 {
-    // <bundle>/Contents/<arch>-linux/<name>.so
+    // <bundle>/Contents/<arch>-linux/<name>.so, on Windows
+    // <bundle>/Contents/x86_64-win/<name>.vst3
     return juce::File (KR9_MODULE_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
 }
 
