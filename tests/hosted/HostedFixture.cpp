@@ -17,6 +17,17 @@ std::unique_ptr<kr9host::LoadedPlugin> loadBuiltBundle (double sampleRate, int b
     return loaded;
 }
 
+juce::String vst3ParameterId (const juce::String& id) { return juce::String ((juce::uint32) id.hashCode() & 0x7fffffffu); }
+
+float valueOf (juce::AudioProcessor& plugin, const juce::String& id)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+            if (hosted->getParameterID() == vst3ParameterId (id))
+                return parameter->getValue();
+    return -1.0f;
+}
+
 float rawValueForNormalised (float normalised)
 {
     // The same parameter type and range the plug-in declares, so the same

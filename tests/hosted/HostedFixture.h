@@ -16,6 +16,15 @@ juce::File builtBundle();
 // bundle cannot be loaded.
 std::unique_ptr<kr9host::LoadedPlugin> loadBuiltBundle (double sampleRate = 44100.0, int blockSize = 512);
 
+// The ID a VST3 host sees for the pedal's parameter `id`: the framework
+// hashes the string ID and clears the top bit, so stored automation follows
+// the ID, not the position.
+juce::String vst3ParameterId (const juce::String& id);
+
+// A parameter's value as a host reads it, by the pedal's string ID (-1 when
+// the host lists no such parameter).
+float valueOf (juce::AudioProcessor& plugin, const juce::String& id);
+
 // The plug-in's own raw value for a float parameter that the host set to the
 // given normalised value: the framework maps it into the range and snaps it
 // to the 0.001 grid before the audio thread reads it.

@@ -78,10 +78,6 @@ TEST (HostedParameters, FiveInOrderWithDefaultsAndTexts)
     ASSERT_NE (loaded, nullptr);
     auto& plugin = *loaded->instance;
 
-    // The pedal's IDs reach the host as hashes of the string IDs (with the top
-    // bit cleared), so stored automation follows the ID, not the position.
-    const auto hashedId = [] (const char* id) { return juce::String ((juce::uint32) juce::String (id).hashCode() & 0x7fffffffu); };
-
     struct Row
     {
         const char* name;
@@ -97,10 +93,10 @@ TEST (HostedParameters, FiveInOrderWithDefaultsAndTexts)
     const int continuous = juce::AudioProcessor::getDefaultNumParameterSteps();
 
     const Row rows[] {
-        { "Decay", hashedId ("decay"), 0.5f, continuous, "0.500", "1.000" },
-        { "Tone", hashedId ("tone"), 0.6f, continuous, "0.600", "1.000" },
-        { "Level", hashedId ("level"), 0.5f, continuous, "0.500", "1.000" },
-        { "Bypass", hashedId ("bypass"), 0.0f, 2, "Off", "On" },
+        { "Decay", kr9test::vst3ParameterId ("decay"), 0.5f, continuous, "0.500", "1.000" },
+        { "Tone", kr9test::vst3ParameterId ("tone"), 0.6f, continuous, "0.600", "1.000" },
+        { "Level", kr9test::vst3ParameterId ("level"), 0.5f, continuous, "0.500", "1.000" },
+        { "Bypass", kr9test::vst3ParameterId ("bypass"), 0.0f, 2, "Off", "On" },
         { "Bypass", juce::String (0x62797073), 0.0f, 2, "Off", "On" }, // 'byps', added by the wrapper
     };
 

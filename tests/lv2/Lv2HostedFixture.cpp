@@ -1,14 +1,12 @@
 #include "Lv2HostedFixture.h"
 
+#include "HostedFixture.h"
+
 namespace kr9lv2test
 {
 juce::File builtLv2Bundle() { return juce::File (KR9_LV2_BUNDLE); }
 
-juce::File builtVst3Bundle()
-{
-    // <bundle>/Contents/<arch>-linux/<name>.so
-    return juce::File (KR9_MODULE_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
-}
+juce::File builtVst3Bundle() { return kr9test::builtBundle(); }
 
 std::unique_ptr<kr9host::LoadedPlugin> loadBuilt (const juce::File& bundle, double sampleRate, int blockSize)
 {
@@ -20,7 +18,7 @@ std::unique_ptr<kr9host::LoadedPlugin> loadBuilt (const juce::File& bundle, doub
 
 juce::AudioProcessorParameter* parameterById (juce::AudioProcessor& plugin, const juce::String& id)
 {
-    const auto vst3Id = juce::String ((juce::uint32) id.hashCode() & 0x7fffffffu);
+    const auto vst3Id = kr9test::vst3ParameterId (id);
     const auto lv2Id = "sym:" + id;
 
     for (auto* parameter : plugin.getParameters())
