@@ -2,6 +2,7 @@
 // VST3 hosting exactly as a DAW loads it.
 
 #include "HostedFixture.h"
+#include "../common/NonAsciiFolder.h"
 
 #include "Kr9Channel.h"
 
@@ -389,3 +390,26 @@ INSTANTIATE_TEST_SUITE_P (Cases, HostedAudio,
         AudioCase { "PedalBypass", 2, ControlPath::hostParameters, Bypass::pedal, 0.85f, 0.2f, 0.9f },
         AudioCase { "HostBypass", 2, ControlPath::hostParameters, Bypass::host, 0.85f, 0.2f, 0.9f }),
     [] (const auto& entry) { return std::string (entry.param.name); });
+
+// A copy of the bundle in a folder named with spaces and letters beyond ASCII
+// loads and plays as the built one does.
+TEST (HostedPaths, ACopyInAFolderNamedBeyondAsciiPlaysTheSame)
+{
+    constexpr double sampleRate = 44100.0;
+    const auto folder = kr9test::freshNonAsciiFolder (juce::File (KR9_TEST_SCRATCH));
+    ASSERT_TRUE (folder.isDirectory());
+    const auto copy = folder.getChildFile (kr9test::builtBundle().getFileName());
+    ASSERT_TRUE (kr9test::builtBundle().copyDirectoryTo (copy));
+
+    auto loaded = kr9test::loadBuilt (copy, sampleRate, maximumBlockSize);
+    ASSERT_NE (loaded, nullptr);
+    auto& plugin = *loaded->instance;
+    plugin.prepareToPlay (sampleRate, maximumBlockSize);
+    const auto input = impulse (2, totalSamples());
+    const auto hosted = runThroughHost (plugin, input);
+    const auto expected = inProcessReverb (input, 0.5f, 0.6f, 0.5f, sampleRate); // the defaults
+    plugin.releaseResources();
+
+    for (size_t ch = 0; ch < expected.size(); ++ch)
+        EXPECT_EQ (std::memcmp (hosted[ch].data(), expected[ch].data(), expected[ch].size() * sizeof (float)), 0) << "channel " << ch;
+}
