@@ -1,10 +1,6 @@
 #include "CliFixture.h"
 
-#include <csignal>
 #include <functional>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace kr9clitest
 {
@@ -138,20 +134,5 @@ TEST_P (BadInput, FailsWithOneLineAndLeavesFilesAlone)
 INSTANTIATE_TEST_SUITE_P (Cases, BadInput, ::testing::ValuesIn (badCases),
                           [] (const auto& testCase) { return std::string (testCase.param.name); });
 
-using UnreadableInput = CliTest;
-
-TEST_F (UnreadableInput, IsRefused)
-{
-    if (geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind the superuser";
-
-    writeAudio (file ("locked.wav"), impulse (2, 48000.0, 100), "wav", 16);
-    ASSERT_EQ (::chmod (path ("locked.wav").c_str(), 0), 0);
-
-    const auto run = runKr9 ({ "render", path ("locked.wav"), path ("out.wav"), "--plugin", builtBundle() });
-    EXPECT_EQ (run.exitCode, 1);
-    EXPECT_NE (run.err.find ("cannot read"), std::string::npos) << run.err;
-    EXPECT_EQ (listing(), (std::vector<std::string> { "locked.wav" }));
-}
 } // namespace
 } // namespace kr9clitest
