@@ -17,4 +17,8 @@ struct PathSpelling
 
 // One on POSIX systems; on Windows backslashes, forward slashes and both.
 std::vector<PathSpelling> pathSpellings();
+
+// What the program's help must say of the plug-ins kr9 loads there and where
+// it finds them, each a phrase (spaces and line breaks count as one space).
+std::vector<std::string> pluginHelp();
 } // namespace kr9clitest

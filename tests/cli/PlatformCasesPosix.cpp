@@ -21,6 +21,13 @@ std::vector<PathSpelling> pathSpellings()
     return { { "AsItIs", [] (const std::string& path) { return path; } } };
 }
 
+std::vector<std::string> pluginHelp()
+{
+    return { "(VST3, LV2 or CLAP)", "--plugin PATH The .vst3 or .lv2 bundle or .clap file to load",
+             "in ~/.vst3, /usr/local/lib/vst3, /usr/lib/vst3, else the first KR-9 Reverb.clap along CLAP_PATH, in ~/.clap, /usr/lib/clap",
+             "VST3, LV2 and CLAP, with its version" };
+}
+
 namespace
 {
 constexpr double rate = 48000.0;

@@ -36,6 +36,14 @@ std::vector<PathSpelling> pathSpellings()
              { "Mixed", mixed } };
 }
 
+std::vector<std::string> pluginHelp()
+{
+    return { "(VST3 or CLAP; LV2 hosting is left out on Windows)", "--plugin PATH The .vst3 bundle or .clap file to load",
+             "in %CommonProgramFiles%\\VST3 (C:\\Program Files\\Common Files\\VST3), %LOCALAPPDATA%\\Programs\\Common\\VST3, else the "
+             "first KR-9 Reverb.clap along CLAP_PATH, in %CommonProgramFiles%\\CLAP, %LOCALAPPDATA%\\Programs\\Common\\CLAP",
+             "VST3 and CLAP, with its version" };
+}
+
 namespace
 {
 struct FolderCase
@@ -122,6 +130,28 @@ TEST_F (StandardFolders, InfoAndRenderFindTheCopyHostsWould)
         EXPECT_EQ (render.exitCode, 0) << render.err;
         EXPECT_TRUE (file ("out.wav").deleteFile());
     }
+}
+
+using LeftOutLv2 = CliTest;
+
+// A bundle of the format kr9.exe does not host is refused by name, in one line.
+TEST_F (LeftOutLv2, IsRefusedInOneLine)
+{
+    ASSERT_TRUE (file ("KR-9 Reverb.lv2").createDirectory());
+    file ("KR-9 Reverb.lv2").getChildFile ("manifest.ttl").replaceWithText ("");
+    writeAudio (file ("in.wav"), impulse (2, 48000.0, 480), "wav", 32);
+
+    for (const auto& arguments : std::vector<std::vector<std::string>> { { "render", path ("in.wav"), path ("out.wav"), "--plugin", path ("KR-9 Reverb.lv2") },
+                                                                         { "info", path ("KR-9 Reverb.lv2") } })
+    {
+        SCOPED_TRACE (arguments[0]);
+        const auto run = runKr9 (arguments);
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_EQ (run.out, "");
+        EXPECT_EQ (run.err, "kr9: cannot load the plug-in: kr9 hosts no LV2 plug-ins on Windows (load the VST3 bundle or the CLAP file): "
+                                + path ("KR-9 Reverb.lv2") + "\n");
+    }
+    EXPECT_FALSE (file ("out.wav").exists());
 }
 } // namespace
 } // namespace kr9clitest
