@@ -57,7 +57,7 @@ TEST_P (Help, ShowsItsCommandsAndOptions)
 INSTANTIATE_TEST_SUITE_P (Cases, Help, ::testing::ValuesIn (helpCases), [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 // What the platform's kr9 loads, and where it looks without --plugin.
-TEST (Help, NamesThePluginsAndWhereItFindsThem)
+TEST (PluginHelp, NamesThePluginsAndWhereItFindsThem)
 {
     const auto run = runKr9 ({ "--help" });
     ASSERT_EQ (run.exitCode, 0) << run.err;
