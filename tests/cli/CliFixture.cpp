@@ -19,7 +19,8 @@ std::string slurp (const juce::File& file)
 }
 } // namespace
 
-RunResult runKr9 (const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment, double timeLimitSeconds)
+RunResult runKr9 (const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment, double timeLimitSeconds,
+                  const std::function<bool()>& killWhen)
 {
     // stdout and stderr go to files of their own, outside the test's directory.
     const auto captures = kr9test::makeUniqueDirectory ("kr9-cli-capture");
@@ -29,7 +30,7 @@ RunResult runKr9 (const std::vector<std::string>& arguments, const std::map<std:
     argv.insert (argv.end(), arguments.begin(), arguments.end());
 
     RunResult result;
-    runProgram (argv, environment, outFile, errFile, timeLimitSeconds, result);
+    runProgram (argv, environment, outFile, errFile, timeLimitSeconds, killWhen, result);
     result.out = slurp (outFile);
     result.err = slurp (errFile);
     captures.deleteRecursively();

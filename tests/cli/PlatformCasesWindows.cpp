@@ -1,7 +1,8 @@
 // The cases only Windows has: the standard folders hosts look in (Common
-// Files' VST3 and CLAP, the user's own, CLAP_PATH split at ';'), and paths
-// written with backslashes, forward slashes or both. The POSIX cases
-// (PlatformCasesPosix.cpp) have no counterpart here.
+// Files' VST3 and CLAP, the user's own, CLAP_PATH split at ';'), paths
+// written with backslashes, forward slashes or both, a render killed, and
+// the refusal of LV2 bundles. Of the POSIX cases (PlatformCasesPosix.cpp),
+// signals, mount namespaces and file modes have no counterpart here.
 
 #include "CliFixture.h"
 #include "PlatformCases.h"
@@ -130,6 +131,22 @@ TEST_F (StandardFolders, InfoAndRenderFindTheCopyHostsWould)
         EXPECT_EQ (render.exitCode, 0) << render.err;
         EXPECT_TRUE (file ("out.wav").deleteFile());
     }
+}
+
+using KilledRender = CliTest;
+
+// However the render ends, killed too, no partial file is left in the
+// output's folder.
+TEST_F (KilledRender, LeavesNothingBehind)
+{
+    writeAudio (file ("long.wav"), impulse (2, 48000.0, 48000 * 60), "wav", 16);
+    const auto writing = [this] { return listing().size() > 1; };
+
+    const auto run = runKr9 ({ "render", path ("long.wav"), path ("out.wav"), "--plugin", builtBundle(), "--block", "1" }, {}, 60.0, writing);
+
+    ASSERT_TRUE (run.killed) << "kr9 was never seen writing its output: " << run.err;
+    EXPECT_NE (run.exitCode, 0);
+    EXPECT_EQ (listing(), (std::vector<std::string> { "long.wav" }));
 }
 
 using LeftOutLv2 = CliTest;

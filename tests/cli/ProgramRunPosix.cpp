@@ -1,5 +1,6 @@
 #include "ProgramRun.h"
 
+#include <cmath>
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
@@ -11,7 +12,7 @@ extern char** environ;
 namespace kr9clitest
 {
 void runProgram (const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment, const juce::File& out,
-                 const juce::File& err, double timeLimitSeconds, RunResult& result)
+                 const juce::File& err, double timeLimitSeconds, const std::function<bool()>& killWhen, RunResult& result)
 {
     auto argv = arguments;
     std::vector<char*> argPointers;
@@ -49,15 +50,17 @@ void runProgram (const std::vector<std::string>& arguments, const std::map<std::
     {
         int status = 0;
 
-        if (timeLimitSeconds > 0.0)
+        if (timeLimitSeconds > 0.0 || killWhen)
         {
-            const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeLimitSeconds * 1000.0;
+            const auto deadline = timeLimitSeconds > 0.0 ? juce::Time::getMillisecondCounterHiRes() + timeLimitSeconds * 1000.0 : HUGE_VAL;
 
             while (waitpid (child, &status, WNOHANG) == 0)
             {
-                if (juce::Time::getMillisecondCounterHiRes() > deadline)
+                result.timedOut = juce::Time::getMillisecondCounterHiRes() > deadline;
+                result.killed = ! result.timedOut && killWhen && killWhen();
+
+                if (result.timedOut || result.killed)
                 {
-                    result.timedOut = true;
                     ::kill (child, SIGKILL);
                     waitpid (child, &status, 0);
                     break;

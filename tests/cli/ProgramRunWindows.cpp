@@ -2,7 +2,8 @@
 
 #include <windows.h>
 
-#include <cwctype>
+#include <cmath>
+#include <cwchar>
 
 namespace kr9clitest
 {
@@ -88,7 +89,7 @@ HANDLE openForChild (const wchar_t* path, DWORD access, DWORD creation)
 } // namespace
 
 void runProgram (const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment, const juce::File& out,
-                 const juce::File& err, double timeLimitSeconds, RunResult& result)
+                 const juce::File& err, double timeLimitSeconds, const std::function<bool()>& killWhen, RunResult& result)
 {
     const auto program = juce::File (juce::String::fromUTF8 (argv[0].c_str())).getFullPathName();
     std::wstring commandLine = quoted (program.toWideCharPointer());
@@ -115,13 +116,21 @@ void runProgram (const std::vector<std::string>& argv, const std::map<std::strin
     if (! started)
         return;
 
-    const DWORD limit = timeLimitSeconds > 0.0 ? (DWORD) (timeLimitSeconds * 1000.0) : INFINITE;
+    const auto deadline = timeLimitSeconds > 0.0 ? juce::Time::getMillisecondCounterHiRes() + timeLimitSeconds * 1000.0 : HUGE_VAL;
+    // Without a predicate to ask, the wait needs no waking.
+    const DWORD step = killWhen ? 2 : (timeLimitSeconds > 0.0 ? (DWORD) (timeLimitSeconds * 1000.0) : INFINITE);
 
-    if (::WaitForSingleObject (process.hProcess, limit) == WAIT_TIMEOUT)
+    while (::WaitForSingleObject (process.hProcess, step) == WAIT_TIMEOUT)
     {
-        result.timedOut = true;
-        ::TerminateProcess (process.hProcess, 137);
-        ::WaitForSingleObject (process.hProcess, INFINITE);
+        result.timedOut = ! killWhen || juce::Time::getMillisecondCounterHiRes() > deadline;
+        result.killed = ! result.timedOut && killWhen && killWhen();
+
+        if (result.timedOut || result.killed)
+        {
+            ::TerminateProcess (process.hProcess, 137);
+            ::WaitForSingleObject (process.hProcess, INFINITE);
+            break;
+        }
     }
 
     DWORD code = 0;
