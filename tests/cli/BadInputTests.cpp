@@ -1,5 +1,6 @@
 #include "CliFixture.h"
 
+#include <filesystem>
 #include <functional>
 
 namespace kr9clitest
@@ -33,6 +34,14 @@ void writeText (const juce::File& directory, const char* name, const char* text)
     directory.getChildFile (name).replaceWithText (text);
 }
 
+void linkHard (const juce::File& existing, const juce::File& link)
+{
+    std::error_code error;
+    std::filesystem::create_hard_link (std::filesystem::u8path (existing.getFullPathName().toStdString()),
+                                       std::filesystem::u8path (link.getFullPathName().toStdString()), error);
+    EXPECT_FALSE (error) << error.message();
+}
+
 const BadCase badCases[] {
     { "MissingInput", nothing, { "render", "@absent.wav", "@out.wav", "--plugin", "@bundle" }, 1, "no such input file" },
     { "InputIsAFolder", [] (const juce::File& d) { d.getChildFile ("folder.wav").createDirectory(); },
@@ -60,6 +69,9 @@ const BadCase badCases[] {
       { "render", "@in.wav", "@alias/in.wav", "--plugin", "@bundle" }, 1, "is the input file" },
     { "OutputLinksToInput", [] (const juce::File& d) { d.getChildFile ("in.wav").createSymbolicLink (d.getChildFile ("link.wav"), true); },
       { "render", "@in.wav", "@link.wav", "--plugin", "@bundle" }, 1, "is the input file" },
+    // Hard links, unlike symbolic ones, need no privilege on Windows.
+    { "OutputIsAHardLinkOfInput", [] (const juce::File& d) { linkHard (d.getChildFile ("in.wav"), d.getChildFile ("hard.wav")); },
+      { "render", "@in.wav", "@hard.wav", "--plugin", "@bundle" }, 1, "is the input file" },
     { "PlotIsTheImpulse", nothing, { "impulse", "@out.wav", "--plot", "@out.wav", "--plugin", "@bundle" }, 1, "the same file" },
     { "OutputFolderMissing", nothing, { "render", "@in.wav", "@absent/out.wav", "--plugin", "@bundle" }, 1, "does not exist" },
     { "OutputIsAFolder", [] (const juce::File& d) { d.getChildFile ("folder").createDirectory(); },
