@@ -26,11 +26,13 @@ struct NamesCase
 
 void PrintTo (const NamesCase& c, std::ostream* os) { *os << c.name; }
 
+// Each input in another of the formats kr9 reads, since each has its own
+// reader: the codec libraries' read through the program's own streams.
 const NamesCase namesCases[] {
     { "Spaces", "my renders, take 1", "dry take.wav", "wet take.wav", "plug ins", false },
-    { "SpacesThroughClap", "my renders", "dry take.wav", "wet take.wav", "plug ins", true },
-    { "BeyondAscii", u8"Hallräume Šum", u8"Šum 音.wav", u8"Ausgabe ä 残響.wav", u8"Plug-ins é", false },
-    { "BeyondAsciiThroughClap", u8"Hallräume", u8"Šum 音.wav", u8"Ausgabe ä 残響.wav", u8"音 plug-ins", true },
+    { "SpacesThroughClap", "my renders", "dry take.aiff", "wet take.wav", "plug ins", true },
+    { "BeyondAscii", u8"Hallräume Šum", u8"Šum 音.flac", u8"Ausgabe ä 残響.wav", u8"Plug-ins é", false },
+    { "BeyondAsciiThroughClap", u8"Hallräume", u8"Šum 音.ogg", u8"Ausgabe ä 残響.wav", u8"音 plug-ins", true },
 };
 
 class PathNames : public CliTest, public ::testing::WithParamInterface<NamesCase>
@@ -60,7 +62,8 @@ TEST_P (PathNames, RenderImpulseAndPresetLandUnderTheirNames)
     const auto preset = folder.getChildFile (juce::String::fromUTF8 (u8"Voreinstellung ö.vstpreset"));
     const auto& dark = *kr9::findFactoryPreset ("dark-wash");
     ASSERT_TRUE (juce::File (KR9_VST3_PRESET_FOLDER).getChildFile (juce::String (dark.name) + ".vstpreset").copyFileTo (preset));
-    writeAudio (input, impulse (2, 44100.0, 1000, 5, 0.8f), "wav", 32);
+    const auto format = input.getFileExtension().substring (1);
+    writeAudio (input, impulse (2, 44100.0, format == "ogg" ? 10000 : 1000, 5, 0.8f), format, format == "wav" ? 32 : 24);
     const auto dry = readAudio (input);
     ASSERT_TRUE (dry.has_value());
 
