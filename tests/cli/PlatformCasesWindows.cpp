@@ -55,9 +55,9 @@ struct FolderCase
 };
 
 // The user's %LOCALAPPDATA% and CLAP_PATH are the test's own folders. Common
-// Files is the prefix's real one: Windows (and Wine) sets CommonProgramFiles
-// afresh for every process, so the copies for those rows go in there and are
-// removed after, one row at a time.
+// Files is the prefix's real one: Wine sets CommonProgramFiles afresh in
+// every process it starts, whatever its parent passed, so the copies for
+// those rows go in there and are removed after, one row at a time.
 const FolderCase folderCases[] {
     { "CommonFilesVst3", "common/VST3", false },
     { "CommonFilesClap", "common/CLAP", true },
