@@ -7,7 +7,8 @@
 # Windows VST3 and CLAP builds bit-exact with the literal model
 # (tests/CMakeLists.txt says which groups), and the app's window on a
 # private X server beside the Linux snapshot tool's picture (the Linux
-# build's window test looks at it: it is built into build/ first); then the
+# build's window test looks at it: it is built into build/ first), and
+# kr9.exe's demo and impulse files byte for byte beside the Linux kr9's; then the
 # installer under Wine:
 # over an older version and itself, renders through the installed copies,
 # the uninstall leaving nothing. The benchmarks are built too, to
@@ -33,13 +34,15 @@ kr9_win64_require
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 build=build-win64
 start=$(date +%s)
-# The Linux side of the app's window test: its program and the snapshot tool.
-if ! bash tools/build.sh --target kr9_standalone_tests >/dev/null; then
-  echo "win64: the Linux build of the app's window test failed (bash tools/build.sh --target kr9_standalone_tests)"
+# The Linux side of the checks against the Linux build: the app's window
+# test with the snapshot tool, and kr9 with the VST3 and CLAP it loads.
+native_targets=(--target kr9_standalone_tests --target kr9 --target KR9Reverb_VST3 --target KR9Reverb_CLAP)
+if ! bash tools/build.sh "${native_targets[@]}" >/dev/null; then
+  echo "win64: the Linux build the Windows build is checked against failed (bash tools/build.sh ${native_targets[*]})"
   exit 1
 fi
 native_built=$(date +%s)
-echo "Linux build of the app's window test: $((native_built - start)) s"
+echo "Linux build the Windows build is checked against: $((native_built - start)) s"
 kr9_win64_configure "$build" -DKR9_NATIVE_BUILD="$PWD/build"
 configured=$(date +%s)
 echo "win64 libraries from Debian's sources and configure: $((configured - native_built)) s"

@@ -5,6 +5,7 @@
 #include "ClapStateStreams.h"
 #include "FactoryPresetState.h"
 #include "Kr9ExactlyEqual.h"
+#include "Kr9Rounding.h"
 #include "PluginProcessor.h"
 #include "StateStore.h"
 
@@ -544,9 +545,11 @@ uint32_t ClapPedal::currentTail() const
 {
     if (footswitch->load() > 0.5f)
         return 0;
-    const auto samples = std::round (processor->getTailLengthSeconds() * sampleRate);
-    return samples >= (double) std::numeric_limits<int32_t>::max() ? (uint32_t) std::numeric_limits<int32_t>::max()
-                                                                   : (uint32_t) std::max (0.0, samples);
+    const double exact = processor->getTailLengthSeconds() * sampleRate;
+    if (! (exact > 0.0))
+        return 0;
+    return exact >= (double) std::numeric_limits<int32_t>::max() ? (uint32_t) std::numeric_limits<int32_t>::max()
+                                                                 : (uint32_t) kr9RoundedHalfAway (exact);
 }
 
 void ClapPedal::tellHostIfTailChanged() noexcept

@@ -1,27 +1,17 @@
 #include "Kr9Channel.h"
 #include "Kr9Exponential.h"
+#include "Kr9Rounding.h"
 #include "kernels/Kr9SoftClipLanes.h"
 #include "kernels/Kr9StretchKernel.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-// Rounds half away from zero, as the C library's round does, for
-// 0 <= x < 2^31: the whole part and the fraction are exact there.
-double roundedHalfAway (double x) noexcept
-{
-    const double whole = (double) (long long) x;
-    return x - whole >= 0.5 ? whole + 1.0 : whole;
-}
-} // namespace
-
 int Kr9Channel::delayLength (int referenceLength, double sampleRate, int channelIndex)
 {
     const double ratio = sampleRate / 44100.0;
     const double exact = (double) referenceLength * ratio;
-    const double scaled = exact >= 0.0 && exact < 2.0e9 ? roundedHalfAway (exact) : -1.0;
+    const double scaled = exact >= 0.0 && exact < 2.0e9 ? kr9RoundedHalfAway (exact) : -1.0;
 
     // Rates outside any host's range would not fit an int; they end at the floor.
     int n = (scaled >= 0.0 && scaled < 1.0e9) ? (int) scaled : 0;

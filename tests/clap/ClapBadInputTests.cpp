@@ -4,12 +4,14 @@
 // refused or clamped, nothing crashes, and the state is not disturbed.
 
 #include "ClapFixture.h"
+#include "WindowApis.h"
 
 #include <atomic>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <thread>
 
 using namespace kr9claptest;
@@ -217,13 +219,15 @@ TEST (ClapBadInput, EditorCallsItCannotServeAreRefused)
     ASSERT_NE (plugin, nullptr);
     const auto timersBefore = plugin->timerCount();
 
-    EXPECT_FALSE (plugin->guiIsApiSupported (CLAP_WINDOW_API_X11, true)) << "floating";
+    const auto apis = platformWindowApis();
+    const auto nearMiss = std::string (apis.native) + " ";
+    EXPECT_FALSE (plugin->guiIsApiSupported (apis.native, true)) << "floating";
     EXPECT_FALSE (plugin->guiIsApiSupported (CLAP_WINDOW_API_WAYLAND, false));
-    EXPECT_FALSE (plugin->guiIsApiSupported ("x11 ", false));
-    EXPECT_TRUE (plugin->guiIsApiSupported (CLAP_WINDOW_API_X11, false));
+    EXPECT_FALSE (plugin->guiIsApiSupported (nearMiss.c_str(), false));
+    EXPECT_TRUE (plugin->guiIsApiSupported (apis.native, false));
 
-    EXPECT_FALSE (plugin->guiCreate (CLAP_WINDOW_API_WIN32, false));
-    EXPECT_FALSE (plugin->guiCreate (CLAP_WINDOW_API_X11, true));
+    EXPECT_FALSE (plugin->guiCreate (apis.foreign, false));
+    EXPECT_FALSE (plugin->guiCreate (apis.native, true));
     EXPECT_FALSE (plugin->guiCreate ("", false));
 
     // Nothing created: these find no editor.

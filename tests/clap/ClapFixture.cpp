@@ -8,26 +8,33 @@
 
 namespace kr9claptest
 {
+std::shared_ptr<kr9clap::ClapModule> openModule (const std::string& path)
+{
+    std::string error;
+    auto opened = kr9clap::ClapModule::open (path, error);
+    if (opened == nullptr)
+        ADD_FAILURE() << error;
+    return opened;
+}
+
 std::shared_ptr<kr9clap::ClapModule> builtModule()
 {
-    static const auto module = []
-    {
-        std::string error;
-        auto opened = kr9clap::ClapModule::open (KR9_CLAP_FILE, error);
-        if (opened == nullptr)
-            ADD_FAILURE() << error;
-        return opened;
-    }();
+    static const auto module = openModule (KR9_CLAP_FILE);
     return module;
 }
 
 std::unique_ptr<kr9clap::ClapPlugin> createPedal (kr9clap::HostOptions options)
 {
+    return createPedalFrom (builtModule(), std::move (options));
+}
+
+std::unique_ptr<kr9clap::ClapPlugin> createPedalFrom (std::shared_ptr<kr9clap::ClapModule> module, kr9clap::HostOptions options)
+{
     // Every rule the plug-in breaks in its calls to the host fails the test.
     if (! options.onRuleBroken)
         options.onRuleBroken = [] (const std::string& line) { ADD_FAILURE() << line; };
     std::string error;
-    auto plugin = kr9clap::ClapPlugin::create (builtModule(), pluginId, error, std::move (options));
+    auto plugin = kr9clap::ClapPlugin::create (std::move (module), pluginId, error, std::move (options));
     if (plugin == nullptr)
         ADD_FAILURE() << error;
     return plugin;

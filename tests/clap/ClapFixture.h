@@ -21,11 +21,17 @@ inline const char* const pluginId = "com.quelmar-pedals.kr9-reverb";
 // The parameter ids, the same numbers the VST3 version gives these controls.
 inline constexpr clap_id decayId = 95459258, toneId = 3565938, levelId = 102865796, bypassId = 773352680;
 
+// The module of the .clap file at `path` (UTF-8); fails the test when it
+// cannot be opened.
+std::shared_ptr<kr9clap::ClapModule> openModule (const std::string& path);
+
 // The built file's module, opened once for the whole run.
 std::shared_ptr<kr9clap::ClapModule> builtModule();
 
-// A fresh instance of the pedal; fails the test when there is none.
+// A fresh instance of the pedal, from the built file or from `module`; fails
+// the test when there is none.
 std::unique_ptr<kr9clap::ClapPlugin> createPedal (kr9clap::HostOptions options = {});
+std::unique_ptr<kr9clap::ClapPlugin> createPedalFrom (std::shared_ptr<kr9clap::ClapModule> module, kr9clap::HostOptions options = {});
 
 // A host that leaves out some of what the plug-in can use.
 struct SparseHost

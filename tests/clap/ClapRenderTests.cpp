@@ -4,6 +4,7 @@
 // switch, and mono.
 
 #include "ClapFixture.h"
+#include "../common/NonAsciiFolder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -251,3 +252,22 @@ TEST_P (ClapInSparseHost, PlaysTheLiteralModelsSound)
 
 INSTANTIATE_TEST_SUITE_P (Hosts, ClapInSparseHost, ::testing::ValuesIn (sparseHosts),
                           [] (const auto& entry) { return std::string (entry.param.name); });
+
+// A copy of the file in a folder named with spaces and letters beyond ASCII
+// opens and plays the literal model's sound.
+TEST (ClapPaths, ACopyInAFolderNamedBeyondAsciiPlaysTheLiteralModel)
+{
+    const auto folder = kr9test::freshNonAsciiFolder (juce::File (KR9_TEST_SCRATCH));
+    ASSERT_TRUE (folder.isDirectory());
+    const juce::File built (KR9_CLAP_FILE);
+    const auto copy = folder.getChildFile (built.getFileName());
+    ASSERT_TRUE (built.copyFileTo (copy));
+
+    auto module = openModule (copy.getFullPathName().toStdString());
+    ASSERT_NE (module, nullptr);
+    auto plugin = createPedalFrom (module);
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (plugin->activate (sampleRate, 1, 512));
+    const auto input = kr9test::stereoNoise ((int) sampleRate);
+    EXPECT_EQ (firstDifference (renderThroughClap (*plugin, input, 512), literalRenderWithChanges (input, sampleRate, {}, {})), "");
+}

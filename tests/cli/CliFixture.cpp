@@ -141,8 +141,9 @@ Audio engineOutput (const Audio& input, const Settings& settings, juce::int64 le
 
 juce::int64 reportedTailSamples (float decay, double sampleRate)
 {
-    // The plug-in's tail: the time the longest comb's loop takes to fall 60 dB.
-    const float seconds = -0.11f / std::log10 (0.27f * onPluginGrid (decay) + 0.7f);
+    // The plug-in's tail: the time the longest comb's loop takes to fall 60 dB,
+    // its logarithm correctly rounded to float.
+    const float seconds = -0.11f / (float) std::log10 ((long double) (0.27f * onPluginGrid (decay) + 0.7f));
     return (juce::int64) std::llround ((double) seconds * sampleRate);
 }
 

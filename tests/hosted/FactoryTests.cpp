@@ -1,12 +1,13 @@
 // Reads the bundle's VST3 factory straight from the module, as a host's
 // scanner does, with nothing but the SDK's interface declarations.
 
+#include "ClapLibrary.h"
+#include "Vst3ModuleEntry.h"
+
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/vsttypes.h>
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <array>
 #include <cstring>
@@ -21,14 +22,16 @@ using ClassId = std::array<unsigned char, 16>;
 struct ExpectedClass
 {
     const char* category;
-    ClassId id;
+    TUID id;
 };
 
 // The framework derives both IDs from two fixed words plus the manufacturer
-// code "Quel" and the plug-in code "Kr90".
+// code "Quel" and the plug-in code "Kr90". An ID is four words, whose bytes
+// each platform lays out as the SDK's macro does (on Windows in COM's GUID
+// order), so hosts everywhere read the same four words.
 const ExpectedClass expectedClasses[] {
-    { "Audio Module Class", { 0xAB, 0xCD, 0xEF, 0x01, 0x91, 0x82, 0xFA, 0xEB, 0x51, 0x75, 0x65, 0x6C, 0x4B, 0x72, 0x39, 0x30 } },
-    { "Component Controller Class", { 0xAB, 0xCD, 0xEF, 0x01, 0x12, 0x34, 0xAB, 0xCD, 0x51, 0x75, 0x65, 0x6C, 0x4B, 0x72, 0x39, 0x30 } },
+    { "Audio Module Class", INLINE_UID (0xABCDEF01, 0x9182FAEB, 0x5175656C, 0x4B723930) },
+    { "Component Controller Class", INLINE_UID (0xABCDEF01, 0x1234ABCD, 0x5175656C, 0x4B723930) },
 };
 
 constexpr const char* pluginName = "KR-9 Reverb";
@@ -72,16 +75,12 @@ class Vst3Factory : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        handle = dlopen (KR9_MODULE_BINARY, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE (handle, nullptr) << dlerror();
+        std::string reason;
+        handle = kr9clap::library::open (KR9_MODULE_BINARY, reason);
+        ASSERT_NE (handle, nullptr) << reason;
+        ASSERT_TRUE (kr9test::vst3module::enter (handle, entered));
 
-        if (auto entry = reinterpret_cast<bool (*) (void*)> (dlsym (handle, "ModuleEntry")))
-        {
-            ASSERT_TRUE (entry (handle));
-            entered = true;
-        }
-
-        auto getFactory = reinterpret_cast<IPluginFactory* (PLUGIN_API*) ()> (dlsym (handle, "GetPluginFactory"));
+        auto getFactory = reinterpret_cast<IPluginFactory* (PLUGIN_API*) ()> (kr9clap::library::symbol (handle, "GetPluginFactory"));
         ASSERT_NE (getFactory, nullptr) << "GetPluginFactory is not exported";
         factory = getFactory();
         ASSERT_NE (factory, nullptr);
@@ -92,10 +91,9 @@ protected:
         if (factory != nullptr)
             factory->release();
         if (entered)
-            if (auto exitModule = reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit")))
-                exitModule();
+            kr9test::vst3module::leave (handle);
         if (handle != nullptr)
-            dlclose (handle);
+            kr9clap::library::close (handle);
         factory = nullptr;
         entered = false;
         handle = nullptr;
@@ -148,14 +146,14 @@ TEST_F (Vst3Factory, ClassesInAllThreeInfoVersions)
 
         PClassInfo info {};
         ASSERT_EQ (factory->getClassInfo (index, &info), kResultOk);
-        EXPECT_EQ (idOf (info.cid), expected.id);
+        EXPECT_EQ (idOf (info.cid), idOf (expected.id));
         EXPECT_EQ (info.cardinality, 0x7FFFFFFF);
         EXPECT_STREQ (info.category, expected.category);
         EXPECT_STREQ (info.name, pluginName);
 
         PClassInfo2 info2 {};
         ASSERT_EQ (factory2->getClassInfo2 (index, &info2), kResultOk);
-        EXPECT_EQ (idOf (info2.cid), expected.id);
+        EXPECT_EQ (idOf (info2.cid), idOf (expected.id));
         EXPECT_EQ (info2.cardinality, 0x7FFFFFFF);
         EXPECT_STREQ (info2.category, expected.category);
         EXPECT_STREQ (info2.name, pluginName);
@@ -167,7 +165,7 @@ TEST_F (Vst3Factory, ClassesInAllThreeInfoVersions)
 
         PClassInfoW infoW {};
         ASSERT_EQ (factory3->getClassInfoUnicode (index, &infoW), kResultOk);
-        EXPECT_EQ (idOf (infoW.cid), expected.id);
+        EXPECT_EQ (idOf (infoW.cid), idOf (expected.id));
         EXPECT_EQ (infoW.cardinality, 0x7FFFFFFF);
         EXPECT_STREQ (infoW.category, expected.category);
         EXPECT_EQ (utf16 (infoW.name), utf16 (pluginName));
@@ -188,9 +186,9 @@ TEST_F (Vst3Factory, ClassesInAllThreeInfoVersions)
         EXPECT_STREQ (info2.version, version);
     }
 
-#if KR9_JUCE_MAJOR_VERSION < 8
-    // JUCE 8's factory does not check the index (it reads past its table), so
-    // it is asked about a class beyond the last only where it answers safely.
+#if KR9_FACTORY_ANSWERS_PAST_THE_LAST
+    // Asked only where the framework's factory answers it safely (see the
+    // CMakeLists).
     PClassInfo beyond {};
     EXPECT_NE (factory->getClassInfo (allClasses, &beyond), kResultOk);
 #endif

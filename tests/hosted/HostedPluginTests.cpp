@@ -2,6 +2,7 @@
 // VST3 hosting exactly as a DAW loads it.
 
 #include "HostedFixture.h"
+#include "../common/NonAsciiFolder.h"
 
 #include "Kr9Channel.h"
 
@@ -78,10 +79,6 @@ TEST (HostedParameters, FiveInOrderWithDefaultsAndTexts)
     ASSERT_NE (loaded, nullptr);
     auto& plugin = *loaded->instance;
 
-    // The pedal's IDs reach the host as hashes of the string IDs (with the top
-    // bit cleared), so stored automation follows the ID, not the position.
-    const auto hashedId = [] (const char* id) { return juce::String ((juce::uint32) juce::String (id).hashCode() & 0x7fffffffu); };
-
     struct Row
     {
         const char* name;
@@ -97,10 +94,10 @@ TEST (HostedParameters, FiveInOrderWithDefaultsAndTexts)
     const int continuous = juce::AudioProcessor::getDefaultNumParameterSteps();
 
     const Row rows[] {
-        { "Decay", hashedId ("decay"), 0.5f, continuous, "0.500", "1.000" },
-        { "Tone", hashedId ("tone"), 0.6f, continuous, "0.600", "1.000" },
-        { "Level", hashedId ("level"), 0.5f, continuous, "0.500", "1.000" },
-        { "Bypass", hashedId ("bypass"), 0.0f, 2, "Off", "On" },
+        { "Decay", kr9test::vst3ParameterId ("decay"), 0.5f, continuous, "0.500", "1.000" },
+        { "Tone", kr9test::vst3ParameterId ("tone"), 0.6f, continuous, "0.600", "1.000" },
+        { "Level", kr9test::vst3ParameterId ("level"), 0.5f, continuous, "0.500", "1.000" },
+        { "Bypass", kr9test::vst3ParameterId ("bypass"), 0.0f, 2, "Off", "On" },
         { "Bypass", juce::String (0x62797073), 0.0f, 2, "Off", "On" }, // 'byps', added by the wrapper
     };
 
@@ -393,3 +390,26 @@ INSTANTIATE_TEST_SUITE_P (Cases, HostedAudio,
         AudioCase { "PedalBypass", 2, ControlPath::hostParameters, Bypass::pedal, 0.85f, 0.2f, 0.9f },
         AudioCase { "HostBypass", 2, ControlPath::hostParameters, Bypass::host, 0.85f, 0.2f, 0.9f }),
     [] (const auto& entry) { return std::string (entry.param.name); });
+
+// A copy of the bundle in a folder named with spaces and letters beyond ASCII
+// loads and plays as the built one does.
+TEST (HostedPaths, ACopyInAFolderNamedBeyondAsciiPlaysTheSame)
+{
+    constexpr double sampleRate = 44100.0;
+    const auto folder = kr9test::freshNonAsciiFolder (juce::File (KR9_TEST_SCRATCH));
+    ASSERT_TRUE (folder.isDirectory());
+    const auto copy = folder.getChildFile (kr9test::builtBundle().getFileName());
+    ASSERT_TRUE (kr9test::builtBundle().copyDirectoryTo (copy));
+
+    auto loaded = kr9test::loadBuilt (copy, sampleRate, maximumBlockSize);
+    ASSERT_NE (loaded, nullptr);
+    auto& plugin = *loaded->instance;
+    plugin.prepareToPlay (sampleRate, maximumBlockSize);
+    const auto input = impulse (2, totalSamples());
+    const auto hosted = runThroughHost (plugin, input);
+    const auto expected = inProcessReverb (input, 0.5f, 0.6f, 0.5f, sampleRate); // the defaults
+    plugin.releaseResources();
+
+    for (size_t ch = 0; ch < expected.size(); ++ch)
+        EXPECT_EQ (std::memcmp (hosted[ch].data(), expected[ch].data(), expected[ch].size() * sizeof (float)), 0) << "channel " << ch;
+}

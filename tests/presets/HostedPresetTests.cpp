@@ -5,7 +5,7 @@
 #include "../common/ControlValues.h"
 #include "../common/BlockRender.h"
 #include "../common/StereoSignals.h"
-#include "../lv2/Lv2HostedFixture.h"
+#include "HostedFixture.h"
 #include "PresetFiles.h"
 
 using namespace kr9test;
@@ -29,7 +29,6 @@ bool loadPresetFile (juce::AudioPluginInstance& plugin, const juce::MemoryBlock&
     return visitor.loaded;
 }
 
-
 juce::MemoryBlock fileData (const juce::File& file)
 {
     juce::MemoryBlock data;
@@ -43,7 +42,7 @@ class HostedFactoryPreset : public ::testing::TestWithParam<kr9::FactoryPreset> 
 TEST_P (HostedFactoryPreset, LoadsToItsValuesAndSound)
 {
     const auto& preset = GetParam();
-    auto loaded = kr9lv2test::loadBuilt (kr9lv2test::builtVst3Bundle(), sampleRate, blockSize);
+    auto loaded = kr9test::loadBuiltBundle (sampleRate, blockSize);
     ASSERT_NE (loaded, nullptr);
     auto& plugin = *loaded->instance;
     plugin.prepareToPlay (sampleRate, blockSize);
@@ -52,7 +51,7 @@ TEST_P (HostedFactoryPreset, LoadsToItsValuesAndSound)
     const Controls expected { rawValueFor (preset.decay), rawValueFor (preset.tone), rawValueFor (preset.level), 0.0f };
     const float values[] { expected.decay, expected.tone, expected.level, expected.bypass };
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ (kr9lv2test::valueOf (plugin, pedalIds[i]), values[i]) << pedalIds[i];
+        EXPECT_EQ (kr9test::valueOf (plugin, pedalIds[i]), values[i]) << pedalIds[i];
 
     const auto input = stereoImpulse ((int) sampleRate);
     EXPECT_EQ (firstDifference (renderInBlocks (plugin, input, blockSize), literalRender (input, sampleRate, expected)), "");
@@ -64,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P (Table, HostedFactoryPreset, ::testing::ValuesIn (kr9::
 // nothing in the host.
 TEST (HostedFactoryPreset, ForeignOrDamagedFilesChangeNothing)
 {
-    auto loaded = kr9lv2test::loadBuilt (kr9lv2test::builtVst3Bundle(), sampleRate, blockSize);
+    auto loaded = kr9test::loadBuiltBundle (sampleRate, blockSize);
     ASSERT_NE (loaded, nullptr);
     auto& plugin = *loaded->instance;
     plugin.prepareToPlay (sampleRate, blockSize);
@@ -78,8 +77,8 @@ TEST (HostedFactoryPreset, ForeignOrDamagedFilesChangeNothing)
     for (const auto* file : { &otherClass, &damagedState })
     {
         loadPresetFile (plugin, *file);
-        EXPECT_EQ (kr9lv2test::valueOf (plugin, "decay"), 0.5f);
-        EXPECT_EQ (kr9lv2test::valueOf (plugin, "tone"), 0.6f);
-        EXPECT_EQ (kr9lv2test::valueOf (plugin, "level"), 0.5f);
+        EXPECT_EQ (kr9test::valueOf (plugin, "decay"), 0.5f);
+        EXPECT_EQ (kr9test::valueOf (plugin, "tone"), 0.6f);
+        EXPECT_EQ (kr9test::valueOf (plugin, "level"), 0.5f);
     }
 }

@@ -1,10 +1,13 @@
 #include "AllocationCounter.h"
+#include "PlantedCalls.h"
 #include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -73,12 +76,23 @@ TEST (AudioPathTest, ProcessBlockAllocatesNothingOnceItIsPrepared)
 
 TEST (AudioPathTest, CounterSeesAllocations)
 {
-    // Guards the guard: the replaced allocators really count.
+    // Guards the guard: each way this program's code allocates is counted,
+    // once; the platform's own allocators beside the portable ones.
     static void* volatile kept;
-    const long before = allocationCount();
-    kept = new int (3);
-    delete static_cast<int*> (kept);
-    kept = std::malloc (16);
-    std::free (kept);
-    EXPECT_EQ (allocationCount() - before, 2);
+    struct alignas (64) Wide
+    {
+        float lanes[16];
+    };
+    std::vector<PlantedCall> calls {
+        { "operator new", [] { kept = new int (3); delete static_cast<int*> (kept); } },
+        { "operator new[]", [] { kept = new int[3]; delete[] static_cast<int*> (kept); } },
+        { "aligned operator new", [] { kept = new Wide; delete static_cast<Wide*> (kept); } },
+        { "malloc", [] { kept = std::malloc (16); std::free (kept); } },
+        { "calloc", [] { kept = std::calloc (4, 4); std::free (kept); } },
+        { "realloc", [] { kept = std::realloc (nullptr, 16); std::free (kept); } },
+    };
+    const auto platformCalls = plantedAllocations();
+    calls.insert (calls.end(), platformCalls.begin(), platformCalls.end());
+
+    EXPECT_EQ (miscounted (calls, allocationCount), std::vector<std::string> {});
 }

@@ -5,7 +5,11 @@
 // the framework.
 
 #include "AllocationCounter.h"
+#include "CountedModule.h"
 #include "LockCounter.h"
+#include "PlantedCalls.h"
+
+#include <ClapLibrary.h>
 
 #include <ClapMissingExtensions.h>
 
@@ -19,8 +23,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <dlfcn.h>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace
@@ -71,10 +77,11 @@ class ClapModule
 public:
     ClapModule()
     {
-        handle = dlopen (KR9_CLAP_MODULE, RTLD_NOW | RTLD_LOCAL);
+        handle = kr9clap::library::open (KR9_CLAP_MODULE, reason);
         if (handle == nullptr)
             return;
-        entry = static_cast<const clap_plugin_entry_t*> (dlsym (handle, "clap_entry"));
+        counting = std::make_unique<CountedModule> (handle);
+        entry = static_cast<const clap_plugin_entry_t*> (kr9clap::library::symbol (handle, "clap_entry"));
         if (entry != nullptr && ! entry->init (KR9_CLAP_MODULE))
             entry = nullptr;
     }
@@ -83,8 +90,9 @@ public:
     {
         if (entry != nullptr)
             entry->deinit();
+        counting.reset();
         if (handle != nullptr)
-            dlclose (handle);
+            kr9clap::library::close (handle);
     }
 
     const clap_plugin_t* create() const
@@ -99,17 +107,23 @@ public:
         return plugin;
     }
 
+    // Why the module could not be loaded, or why some of its calls would go uncounted.
+    std::string problem() const { return handle == nullptr ? "cannot load: " + reason : counting->problem(); }
+
     const clap_plugin_entry_t* entry = nullptr;
 
 private:
     void* handle = nullptr;
+    std::string reason;
+    std::unique_ptr<CountedModule> counting;
 };
 } // namespace
 
 TEST (ClapAudioPathTest, ProcessNeitherAllocatesNorLocksOnceActive)
 {
     ClapModule module;
-    ASSERT_NE (module.entry, nullptr) << "cannot load " << KR9_CLAP_MODULE << ": " << dlerror();
+    ASSERT_EQ (module.problem(), "") << KR9_CLAP_MODULE;
+    ASSERT_NE (module.entry, nullptr) << "no CLAP entry in " << KR9_CLAP_MODULE;
 
     struct Case
     {
@@ -192,10 +206,15 @@ TEST (ClapAudioPathTest, ProcessNeitherAllocatesNorLocksOnceActive)
 
 TEST (ClapAudioPathTest, LockCounterSeesLocks)
 {
-    // Guards the guard: a lock taken in this thread is counted.
-    pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
-    const long before = lockCount();
-    pthread_mutex_lock (&mutex);
-    pthread_mutex_unlock (&mutex);
-    EXPECT_EQ (lockCount() - before, 1);
+    // Guards the guard: each way this program's code takes a lock is
+    // counted, once; the platform's own locks beside the portable ones.
+    static std::mutex mutex;
+    std::vector<PlantedCall> calls {
+        { "std::mutex::lock", [] { mutex.lock(); mutex.unlock(); } },
+        { "std::mutex::try_lock", [] { if (mutex.try_lock()) mutex.unlock(); } },
+    };
+    const auto platformCalls = plantedLocks();
+    calls.insert (calls.end(), platformCalls.begin(), platformCalls.end());
+
+    EXPECT_EQ (miscounted (calls, lockCount), std::vector<std::string> {});
 }

@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "TailLength.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +221,27 @@ TEST (ProcessorShellTest, TailFollowsTheRawDecay)
         setNatural (processor, "decay", c.decay);
         EXPECT_NEAR (processor.getTailLengthSeconds(), c.seconds, 0.005) << "decay " << c.decay;
     }
+}
+
+// The tail's logarithm is the project's own and correctly rounded, so hosts
+// and kr9 get the same tail, in seconds and in samples, on every system (the
+// C libraries' log10f differ: Debian 12's glibc by an ulp at 314 of the 1001
+// decay steps). Checked at every step the parameter takes, against the
+// logarithm in long double, and over the range the logarithm is written for.
+TEST (ProcessorShellTest, TailIsTheCorrectlyRoundedFormulaAtEveryDecayStep)
+{
+    Kr9Processor processor;
+    auto* decay = processor.parameters.getRawParameterValue ("decay");
+    for (int step = 0; step <= 1000; ++step)
+    {
+        setNatural (processor, "decay", (float) step / 1000.0f);
+        const float raw = decay->load();
+        const float expected = -0.11f / (float) std::log10 ((long double) (0.27f * raw + 0.7f));
+        ASSERT_EQ (processor.getTailLengthSeconds(), (double) expected) << "decay " << raw;
+    }
+
+    for (float x = 0.5f; x <= 2.0f; x = std::nextafter (x + x * 0x1p-18f, 3.0f))
+        ASSERT_EQ (kr9tail::log10NearOne (x), (float) std::log10 ((long double) x)) << std::hexfloat << x;
 }
 
 TEST (ProcessorBlockTest, BypassReturnsTheBlockBitForBit)

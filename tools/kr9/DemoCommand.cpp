@@ -1,9 +1,8 @@
 #include "AudioFiles.h"
 #include "Commands.h"
 #include "Errors.h"
+#include "Kr9Rounding.h"
 #include "PluckedDemo.h"
-
-#include <cmath>
 
 namespace kr9cli
 {
@@ -13,7 +12,7 @@ int runDemo (const Options& options)
     const double rate = options.sampleRate.value_or (defaultSampleRate);
 
     const auto phrase = makePluckedDemo (rate);
-    const auto length = options.demoSeconds.has_value() ? (juce::int64) std::llround (*options.demoSeconds * rate)
+    const auto length = options.demoSeconds.has_value() ? (juce::int64) kr9RoundedHalfAway (*options.demoSeconds * rate)
                                                         : (juce::int64) phrase.getNumSamples();
 
     checkOutputPath (output);

@@ -1,6 +1,7 @@
 #include "HostedPedal.h"
 
 #include "Errors.h"
+#include "Kr9Rounding.h"
 
 #include <PluginControls.h>
 
@@ -157,7 +158,10 @@ juce::int64 HostedPedal::reportedTailSamples() const
     if (! (seconds > 0.0))
         return 0;
 
-    return (juce::int64) std::llround (seconds * sampleRate);
+    if (seconds * sampleRate >= 0x1p62)
+        throw Failure ("the plug-in reports a tail too long to render; give --tail SECONDS");
+
+    return (juce::int64) kr9RoundedHalfAway (seconds * sampleRate);
 }
 } // namespace kr9cli
 

@@ -1,6 +1,7 @@
 #include "PluckedDemo.h"
 
-#include <cmath>
+#include "Kr9Rounding.h"
+
 #include <vector>
 
 namespace kr9cli
@@ -16,11 +17,36 @@ struct Note
     float gain;
 };
 
+// Equal-power pan gains from Taylor series summed in double, correctly
+// rounded to float for angles in [0, pi/2]: the C libraries' sinf and cosf
+// differ, and the demo must be the same file on every system.
+double sine (double x)
+{
+    double term = x, sum = 0.0;
+    for (int n = 1; n <= 25; n += 2)
+    {
+        sum += term;
+        term *= -x * x / (double) ((n + 1) * (n + 2));
+    }
+    return sum;
+}
+
+double cosine (double x)
+{
+    double term = 1.0, sum = 0.0;
+    for (int n = 0; n <= 24; n += 2)
+    {
+        sum += term;
+        term *= -x * x / (double) ((n + 1) * (n + 2));
+    }
+    return sum;
+}
+
 // A string: a noise burst circulating in a delay line one period long, each
 // pass averaged with its neighbour so the highs die first.
 void pluck (juce::AudioBuffer<float>& out, const Note& note, double sampleRate, juce::Random& random)
 {
-    const int period = juce::jmax (2, (int) std::lround (sampleRate / note.frequency));
+    const int period = juce::jmax (2, (int) kr9RoundedHalfAway (sampleRate / note.frequency));
     std::vector<float> line ((size_t) period);
 
     // A softened burst sounds like a finger rather than a pick.
@@ -32,7 +58,7 @@ void pluck (juce::AudioBuffer<float>& out, const Note& note, double sampleRate, 
     const int count = juce::jmin (out.getNumSamples() - first, (int) (note.length * sampleRate));
     const int fade = (int) (0.08 * sampleRate);
     const float angle = (note.pan + 1.0f) * juce::MathConstants<float>::pi * 0.25f;
-    const float gains[] { note.gain * std::cos (angle), note.gain * std::sin (angle) };
+    const float gains[] { note.gain * (float) cosine (angle), note.gain * (float) sine (angle) };
     constexpr float loss = 0.997f;
 
     for (int i = 0, index = 0; i < count; ++i)

@@ -1,8 +1,8 @@
 #include "Rendering.h"
 
 #include "Progress.h"
+#include "Kr9Rounding.h"
 
-#include <cmath>
 
 namespace kr9cli
 {
@@ -37,7 +37,7 @@ juce::int64 renderThroughPedal (HostedPedal& pedal, juce::int64 inputLength, std
 
         if (total < 0)
         {
-            const auto tail = tailSeconds.has_value() ? (juce::int64) std::llround (*tailSeconds * rate)
+            const auto tail = tailSeconds.has_value() ? (juce::int64) kr9RoundedHalfAway (*tailSeconds * rate)
                                                       : pedal.reportedTailSamples();
             total = inputLength + tail;
             lengthKnown (total);
