@@ -53,9 +53,9 @@ function(kr9_share_framework_settings name)
         $<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>)
 endfunction()
 
-# One static library of JUCE modules with VST3 and LV2 hosting and the audio
-# file formats, compiled once and linked by every host program and hosted
-# test. The LV2 hosting compiles its own copy of lilv, serd and sord with C
+# One static library of JUCE modules with VST3 and (where KR9_HOST_LV2) LV2
+# hosting and the audio file formats, compiled once and linked by every host
+# program and hosted test. The LV2 hosting compiles its own copy of lilv, serd and sord with C
 # linkage, so nothing linking this library may link the system's lilv too.
 function(kr9_add_host_juce_library name)
     add_library(${name} STATIC)
@@ -68,7 +68,7 @@ function(kr9_add_host_juce_library name)
             kr9_codecs
             juce::juce_recommended_config_flags
             kr9_warning_flags)
-    target_compile_definitions(${name} PUBLIC JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1)
+    target_compile_definitions(${name} PUBLIC JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=$<BOOL:${KR9_HOST_LV2}>)
     kr9_share_framework_settings(${name})
     set_target_properties(${name} PROPERTIES
         POSITION_INDEPENDENT_CODE TRUE

@@ -8,10 +8,11 @@
 #   KR9_BUILD_LV2       the LV2 plug-in
 #   KR9_BUILD_PACKAGE   the install rules and the Debian package
 #   KR9_BUILD_HOST_TOOLS  kr9, the snapshot tool and the hosting code under them
+#   KR9_HOST_LV2        whether that hosting code (and so kr9) loads LV2 plug-ins
 # Windows builds the engine, the VST3 and CLAP plug-ins, the app, kr9, the
 # in-process tests and the benchmarks; its installer is made from the build
 # by tools/win64/make-installer.sh rather than by the install rules, and LV2
-# plug-ins are for Linux hosts.
+# plug-ins are for Linux hosts: kr9.exe hosts none either.
 if(WIN32)
     set(KR9_PLATFORM Windows)
     set(KR9_PEDAL_FORMATS VST3 Standalone)
@@ -20,6 +21,7 @@ if(WIN32)
     set(KR9_BUILD_LV2 OFF)
     set(KR9_BUILD_PACKAGE OFF)
     set(KR9_BUILD_HOST_TOOLS ON)
+    set(KR9_HOST_LV2 OFF)
 else()
     set(KR9_PLATFORM Posix)
     set(KR9_PEDAL_FORMATS VST3 Standalone)
@@ -28,4 +30,5 @@ else()
     set(KR9_BUILD_LV2 ON)
     set(KR9_BUILD_PACKAGE ON)
     set(KR9_BUILD_HOST_TOOLS ON)
+    set(KR9_HOST_LV2 ON)
 endif()

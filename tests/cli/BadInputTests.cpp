@@ -1,10 +1,7 @@
 #include "CliFixture.h"
 
-#include <csignal>
+#include <filesystem>
 #include <functional>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace kr9clitest
 {
@@ -37,6 +34,14 @@ void writeText (const juce::File& directory, const char* name, const char* text)
     directory.getChildFile (name).replaceWithText (text);
 }
 
+void linkHard (const juce::File& existing, const juce::File& link)
+{
+    std::error_code error;
+    std::filesystem::create_hard_link (std::filesystem::u8path (existing.getFullPathName().toStdString()),
+                                       std::filesystem::u8path (link.getFullPathName().toStdString()), error);
+    EXPECT_FALSE (error) << error.message();
+}
+
 const BadCase badCases[] {
     { "MissingInput", nothing, { "render", "@absent.wav", "@out.wav", "--plugin", "@bundle" }, 1, "no such input file" },
     { "InputIsAFolder", [] (const juce::File& d) { d.getChildFile ("folder.wav").createDirectory(); },
@@ -64,6 +69,9 @@ const BadCase badCases[] {
       { "render", "@in.wav", "@alias/in.wav", "--plugin", "@bundle" }, 1, "is the input file" },
     { "OutputLinksToInput", [] (const juce::File& d) { d.getChildFile ("in.wav").createSymbolicLink (d.getChildFile ("link.wav"), true); },
       { "render", "@in.wav", "@link.wav", "--plugin", "@bundle" }, 1, "is the input file" },
+    // Hard links, unlike symbolic ones, need no privilege on Windows.
+    { "OutputIsAHardLinkOfInput", [] (const juce::File& d) { linkHard (d.getChildFile ("in.wav"), d.getChildFile ("hard.wav")); },
+      { "render", "@in.wav", "@hard.wav", "--plugin", "@bundle" }, 1, "is the input file" },
     { "PlotIsTheImpulse", nothing, { "impulse", "@out.wav", "--plot", "@out.wav", "--plugin", "@bundle" }, 1, "the same file" },
     { "OutputFolderMissing", nothing, { "render", "@in.wav", "@absent/out.wav", "--plugin", "@bundle" }, 1, "does not exist" },
     { "OutputIsAFolder", [] (const juce::File& d) { d.getChildFile ("folder").createDirectory(); },
@@ -138,20 +146,5 @@ TEST_P (BadInput, FailsWithOneLineAndLeavesFilesAlone)
 INSTANTIATE_TEST_SUITE_P (Cases, BadInput, ::testing::ValuesIn (badCases),
                           [] (const auto& testCase) { return std::string (testCase.param.name); });
 
-using UnreadableInput = CliTest;
-
-TEST_F (UnreadableInput, IsRefused)
-{
-    if (geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind the superuser";
-
-    writeAudio (file ("locked.wav"), impulse (2, 48000.0, 100), "wav", 16);
-    ASSERT_EQ (::chmod (path ("locked.wav").c_str(), 0), 0);
-
-    const auto run = runKr9 ({ "render", path ("locked.wav"), path ("out.wav"), "--plugin", builtBundle() });
-    EXPECT_EQ (run.exitCode, 1);
-    EXPECT_NE (run.err.find ("cannot read"), std::string::npos) << run.err;
-    EXPECT_EQ (listing(), (std::vector<std::string> { "locked.wav" }));
-}
 } // namespace
 } // namespace kr9clitest

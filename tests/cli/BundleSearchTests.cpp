@@ -233,17 +233,25 @@ void anotherUri (const juce::File& bundle)
         entry.getFile().replaceWithText (entry.getFile().loadFileAsString().replace (KR9_LV2_URI, "urn:kr9test:another"));
 }
 void textInsteadOfLibrary (const juce::File& file) { file.replaceWithText ("not a shared library"); }
-// A real shared library, but no CLAP plug-in: the LV2 bundle's binary.
+// The binary inside a VST3 bundle: Linux's .so, Windows' inner .vst3 file.
+juce::Array<juce::File> vst3Binaries (const juce::File& bundle)
+{
+    juce::Array<juce::File> found;
+    for (const auto& entry : juce::RangedDirectoryIterator (bundle.getChildFile ("Contents"), true, "*.so;*.vst3", juce::File::findFiles))
+        found.add (entry.getFile());
+    return found;
+}
+// A real shared library, but no CLAP plug-in: the VST3 bundle's binary.
 void libraryWithoutClapEntry (const juce::File& file)
 {
-    for (const auto& entry : juce::RangedDirectoryIterator (juce::File (KR9_LV2_BUNDLE_PATH), false, "*.so"))
-        entry.getFile().copyFileTo (file);
+    for (const auto& binary : vst3Binaries (juce::File (KR9_BUNDLE_PATH)))
+        binary.copyFileTo (file);
 }
 void brokenVst3Binary (const juce::File& bundle)
 {
     juce::File (KR9_BUNDLE_PATH).copyDirectoryTo (bundle);
-    for (const auto& entry : juce::RangedDirectoryIterator (bundle, true, "*.so"))
-        entry.getFile().replaceWithText ("not a shared library");
+    for (const auto& binary : vst3Binaries (bundle))
+        binary.replaceWithText ("not a shared library");
 }
 
 const BrokenCase brokenCases[] {

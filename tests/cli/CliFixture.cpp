@@ -1,29 +1,26 @@
 #include "CliFixture.h"
 
 #include "Kr9Channel.h"
+#include "ProgramRun.h"
 #include "../common/UniqueDirectory.h"
 
 #include <algorithm>
 #include <cmath>
-#include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace kr9clitest
 {
 namespace
 {
+// A console program's text streams end lines with CR LF on Windows; the
+// cases compare lines as LF-ended text, as kr9 writes them elsewhere.
 std::string slurp (const juce::File& file)
 {
-    return file.loadFileAsString().toStdString();
+    return file.loadFileAsString().replace ("\r\n", "\n").toStdString();
 }
 } // namespace
 
-RunResult runKr9 (const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment, double timeLimitSeconds)
+RunResult runKr9 (const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment, double timeLimitSeconds,
+                  const std::function<bool()>& killWhen)
 {
     // stdout and stderr go to files of their own, outside the test's directory.
     const auto captures = kr9test::makeUniqueDirectory ("kr9-cli-capture");
@@ -31,68 +28,9 @@ RunResult runKr9 (const std::vector<std::string>& arguments, const std::map<std:
 
     std::vector<std::string> argv { KR9_CLI_PATH };
     argv.insert (argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argPointers;
-    for (auto& argument : argv)
-        argPointers.push_back (argument.data());
-    argPointers.push_back (nullptr);
-
-    std::map<std::string, std::string> merged;
-    for (char** entry = environ; *entry != nullptr; ++entry)
-    {
-        const std::string text (*entry);
-        const auto equals = text.find ('=');
-        merged[text.substr (0, equals)] = equals == std::string::npos ? "" : text.substr (equals + 1);
-    }
-    for (const auto& [name, value] : environment)
-        merged[name] = value;
-
-    std::vector<std::string> envStrings;
-    for (const auto& [name, value] : merged)
-        envStrings.push_back (name + "=" + value);
-    std::vector<char*> envPointers;
-    for (auto& entry : envStrings)
-        envPointers.push_back (entry.data());
-    envPointers.push_back (nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, outFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, errFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 
     RunResult result;
-    pid_t child = 0;
-
-    if (posix_spawn (&child, argv[0].c_str(), &actions, nullptr, argPointers.data(), envPointers.data()) == 0)
-    {
-        int status = 0;
-
-        if (timeLimitSeconds > 0.0)
-        {
-            const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeLimitSeconds * 1000.0;
-
-            while (waitpid (child, &status, WNOHANG) == 0)
-            {
-                if (juce::Time::getMillisecondCounterHiRes() > deadline)
-                {
-                    result.timedOut = true;
-                    ::kill (child, SIGKILL);
-                    waitpid (child, &status, 0);
-                    break;
-                }
-
-                ::usleep (2000);
-            }
-        }
-        else
-        {
-            waitpid (child, &status, 0);
-        }
-
-        result.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
-    }
-
-    posix_spawn_file_actions_destroy (&actions);
+    runProgram (argv, environment, outFile, errFile, timeLimitSeconds, killWhen, result);
     result.out = slurp (outFile);
     result.err = slurp (errFile);
     captures.deleteRecursively();

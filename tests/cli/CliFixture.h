@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,12 +19,15 @@ struct RunResult
     int exitCode = -1;
     std::string out, err;
     bool timedOut = false;
+    bool killed = false;
 };
 
 // Runs kr9 with the arguments; `environment` entries override the parent's.
 // With a time limit, a run still going after it is killed and marked timedOut.
+// With `killWhen`, asked every few milliseconds while kr9 runs, kr9 is killed
+// (as by SIGKILL) once it says so, and marked killed.
 RunResult runKr9 (const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment = {},
-                  double timeLimitSeconds = 0.0);
+                  double timeLimitSeconds = 0.0, const std::function<bool()>& killWhen = {});
 
 std::string builtBundle();
 

@@ -1,4 +1,5 @@
 #include "CliFixture.h"
+#include "PlatformCases.h"
 
 namespace kr9clitest
 {
@@ -54,6 +55,18 @@ TEST_P (Help, ShowsItsCommandsAndOptions)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, Help, ::testing::ValuesIn (helpCases), [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+// What the platform's kr9 loads, and where it looks without --plugin.
+TEST (PluginHelp, NamesThePluginsAndWhereItFindsThem)
+{
+    const auto run = runKr9 ({ "--help" });
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    auto words = juce::StringArray::fromTokens (run.out, " \n", "");
+    words.removeEmptyStrings();
+    const auto oneLine = words.joinIntoString (" ").toStdString();
+    for (const auto& phrase : pluginHelp())
+        EXPECT_TRUE (contains (oneLine, phrase)) << "missing '" << phrase << "' in:\n" << run.out;
+}
 
 // The first line is what help2man reads the name and version from.
 TEST (Version, NamesTheProgramAndProduct)

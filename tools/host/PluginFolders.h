@@ -14,6 +14,7 @@ juce::Array<juce::File> vst3HostOrder();
 // The CLAP folders: those on CLAP_PATH first, then the standard ones.
 juce::StringArray clap();
 
-// The LV2 folders: LV2_PATH's when it is set, else the standard ones.
+// The LV2 folders: LV2_PATH's when it is set, else the standard ones; only
+// where LV2 plug-ins are hosted (KR9_HOST_LV2).
 juce::StringArray lv2();
 } // namespace kr9host::folders

@@ -39,12 +39,4 @@ juce::StringArray clap()
     found.removeDuplicates (true);
     return found;
 }
-
-juce::StringArray lv2()
-{
-    if (juce::SystemStats::getEnvironmentVariable ("LV2_PATH", {}).isNotEmpty())
-        return fromVariable ("LV2_PATH");
-
-    return { fromEnvironment ("APPDATA").getChildFile ("LV2").getFullPathName(), commonFiles().getChildFile ("LV2").getFullPathName() };
-}
 } // namespace kr9host::folders

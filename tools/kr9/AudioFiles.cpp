@@ -41,8 +41,10 @@ void checkOutputPath (const juce::File& output)
 bool isSameFile (const juce::File& a, const juce::File& b)
 {
     namespace fs = std::filesystem;
-    const fs::path first (a.getFullPathName().toStdString());
-    const fs::path second (b.getFullPathName().toStdString());
+    // As UTF-8 explicitly: from a plain string, Windows' paths would be read
+    // in the ANSI code page.
+    const auto first = fs::u8path (a.getFullPathName().toStdString());
+    const auto second = fs::u8path (b.getFullPathName().toStdString());
 
     const auto canonical = [] (const fs::path& path)
     {

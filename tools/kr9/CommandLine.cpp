@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "HelpFormatter.h"
+#include "HelpTexts.h"
 #include "Kr9ExactlyEqual.h"
 
 #include <cmath>
@@ -35,12 +36,12 @@ bool within (double value, double low, double high) { return value >= low && val
 
 juce::String fromUtf8 (const std::string& text) { return juce::String::fromUTF8 (text.c_str(), (int) text.size()); }
 
-CLI::App& addCommand (CLI::App& app, const char* name, const char* description)
+CLI::App& addCommand (CLI::App& app, const char* name, const std::string& description)
 {
     return *app.add_subcommand (name, description)->group ("Commands");
 }
 
-void addPath (CLI::App& command, const char* name, const char* description, bool required, Options& options)
+void addPath (CLI::App& command, const char* name, const std::string& description, bool required, Options& options)
 {
     command.add_option_function<std::string> (
                name, [&options] (const std::string& path) { options.positionals.add (fromUtf8 (path)); }, description)
@@ -52,9 +53,8 @@ void addPlugin (CLI::App& command, Options& options)
     command
         .add_option_function<std::string> (
             "--plugin", [&options] (const std::string& path) { options.plugin = fromUtf8 (path); },
-            "The .vst3 or .lv2 bundle or .clap file to load: exactly that one, whatever else is installed (default: the first "
-            "KR-9 Reverb.vst3 in ~/.vst3, /usr/local/lib/vst3, /usr/lib/vst3, else the first KR-9 Reverb.clap along CLAP_PATH, "
-            "in ~/.clap, /usr/lib/clap).")
+            std::string (helptexts::pluginKinds) + " to load: exactly that one, whatever else is installed (default: "
+                + helptexts::searchOrder + ").")
         ->type_name ("PATH");
 }
 
@@ -117,8 +117,8 @@ void addCommands (CLI::App& app, Options& options)
     auto& info = addCommand (app, "info",
                              "What a host sees of the plug-in: identity, buses, parameters with their ranges, defaults and "
                              "value texts, latency and tail. Without a bundle, also every installed copy of the plug-in, "
-                             "VST3, LV2 and CLAP, with its version and path, and which one hosts load.");
-    addPath (info, "BUNDLE", "The .vst3 or .lv2 bundle or .clap file to describe, instead of --plugin.", false, options);
+                                 + std::string (helptexts::listedFormats) + ", with its version and path, and which one hosts load.");
+    addPath (info, "BUNDLE", std::string (helptexts::pluginKinds) + " to describe, instead of --plugin.", false, options);
     addPlugin (info, options);
 
     auto& render = addCommand (app, "render",
@@ -190,7 +190,7 @@ Options parseCommandLine (const std::vector<std::string>& arguments)
     Options options;
     const auto format = std::make_shared<HelpFormatter>();
 
-    CLI::App app ("Run audio through the KR-9 Reverb plug-in (VST3, LV2 or CLAP) from the command line.", "kr9");
+    CLI::App app (helptexts::program, "kr9");
     const std::string exitStatus = "Exit status: 0 done, 1 the work failed (files, plug-in), 2 bad command line.";
     app.formatter (format);
     // Options are --name everywhere, so that /a/path stays a path (CLI11

@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "Console.h"
 #include "Errors.h"
 
 #include <juce_events/juce_events.h>
@@ -32,7 +33,8 @@ int run (const std::vector<std::string>& arguments)
 
 int report (const char* what, int status)
 {
-    juce::String line (what);
+    // The reasons are UTF-8 (paths among them); a plain char text would be read as Latin-1.
+    const auto line = juce::String::fromUTF8 (what);
     std::cerr << "kr9: " << line.replaceCharacters ("\r\n", "  ").trim() << std::endl;
     return status;
 }
@@ -40,7 +42,8 @@ int report (const char* what, int status)
 
 int main (int argc, char* argv[])
 {
-    const std::vector<std::string> arguments (argv + 1, argv + argc);
+    const auto arguments = kr9cli::console::arguments (argc, argv);
+    const kr9cli::console::Utf8Output utf8Output;
 
     // Hosting needs the framework's message thread: this one.
     juce::ScopedJuceInitialiser_GUI framework;

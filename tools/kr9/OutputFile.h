@@ -12,8 +12,10 @@ namespace kr9cli
 // machine stops. Where the file system has no unnamed files, a hidden
 // temporary file beside the target stands in and is renamed over it; a
 // handled signal removes it, SIGKILL cannot. Windows has no unnamed files:
-// there the hidden temporary file is always used, flushed and moved over
-// the target in one step (OutputFileWindows.cpp beside OutputFilePosix.cpp).
+// there the hidden temporary file is always used, marked to be deleted when
+// the process ends before it is done, however it ends, and flushed, kept and
+// moved over the target in one step (OutputFileWindows.cpp beside
+// OutputFilePosix.cpp).
 class OutputFile
 {
 public:
@@ -35,6 +37,7 @@ private:
     juce::String hiddenName; // the fallback's temporary path
     int descriptor = -1;
     bool committed = false;
+    bool markedForDeletion = false; // Windows: the file goes when its handle closes
 
     JUCE_DECLARE_NON_COPYABLE (OutputFile)
 };

@@ -19,9 +19,25 @@ using outputfile::temporaryBeside;
 
 namespace
 {
+// The system's own words for its last error.
 juce::String lastSystemError()
 {
-    return "Windows error " + juce::String ((int) ::GetLastError());
+    const DWORD code = ::GetLastError();
+    wchar_t* text = nullptr;
+    ::FormatMessageW (FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                      reinterpret_cast<wchar_t*> (&text), 0, nullptr);
+    const juce::String reason = text != nullptr ? juce::String (text).trim().trimCharactersAtEnd (".") : juce::String();
+    ::LocalFree (text);
+    return reason.isNotEmpty() ? reason : "Windows error " + juce::String ((int) code);
+}
+
+// Whether the file is deleted when its last handle closes; false when the
+// file system refused the change.
+bool markForDeletion (HANDLE file, bool deleteIt)
+{
+    FILE_DISPOSITION_INFO disposition {};
+    disposition.DeleteFile = deleteIt ? TRUE : FALSE;
+    return ::SetFileInformationByHandle (file, FileDispositionInfo, &disposition, sizeof (disposition)) != 0;
 }
 
 // The hidden temporary file of the moment, for the console's Ctrl+C and
@@ -68,23 +84,35 @@ juce::int64 outputfile::writeDescriptor (int descriptor, const char* bytes, size
 }
 
 // Windows has no unnamed files: the data goes to a hidden temporary file
-// beside the target, which commit() flushes to the disk and moves over the
+// beside the target, marked to be deleted when its last handle closes, so
+// that a render ended any way at all, killed too, leaves nothing behind.
+// commit() flushes it to the disk, takes the mark back and moves it over the
 // target in one step.
 OutputFile::OutputFile (const juce::File& targetFile) : target (targetFile)
 {
     hiddenName = temporaryBeside (target);
     watchForInterruption (hiddenName);
-    descriptor = ::_wopen (hiddenName.toWideCharPointer(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                           _S_IREAD | _S_IWRITE);
+    const HANDLE file = ::CreateFileW (hiddenName.toWideCharPointer(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
 
-    if (descriptor < 0)
+    if (file == INVALID_HANDLE_VALUE)
     {
-        const auto reason = lastError();
+        const auto reason = lastSystemError();
         stopWatching();
         fail ("cannot write beside " + shown (target) + ": " + reason);
     }
 
-    ::SetFileAttributesW (hiddenName.toWideCharPointer(), FILE_ATTRIBUTE_HIDDEN);
+    // Where the file system cannot mark it, the console handler above still
+    // removes it after Ctrl+C.
+    markedForDeletion = markForDeletion (file, true);
+    descriptor = ::_open_osfhandle ((intptr_t) file, _O_WRONLY | _O_BINARY);
+
+    if (descriptor < 0)
+    {
+        ::CloseHandle (file);
+        ::DeleteFileW (hiddenName.toWideCharPointer());
+        stopWatching();
+        fail ("cannot write beside " + shown (target) + ": " + lastError());
+    }
 }
 
 OutputFile::~OutputFile()
@@ -107,6 +135,9 @@ void OutputFile::commit()
 {
     if (::_commit (descriptor) != 0)
         fail ("writing " + shown (target) + " failed: " + lastError());
+
+    if (markedForDeletion && ! markForDeletion ((HANDLE) ::_get_osfhandle (descriptor), false))
+        fail ("cannot keep the finished file for " + shown (target) + ": " + lastSystemError());
 
     // An open file cannot be moved.
     ::_close (descriptor);
