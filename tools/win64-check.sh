@@ -1,21 +1,19 @@
 #!/usr/bin/env bash
 # Cross-builds the pedal for 64-bit Windows into build-win64/ with Debian's
 # MinGW-w64 toolchain and runs its tests under Wine, in a Wine prefix of the
-# build's own: the engine's unit tests against the literal model, the stress
-# group, the saved-state fixtures (the processor's, and the CLAP form
-# through the project's CLAP host), and kr9.exe rendering through the
-# Windows VST3 and CLAP builds bit-exact with the literal model
-# (tests/CMakeLists.txt says which groups), and the app's window on a
-# private X server beside the Linux snapshot tool's picture (the Linux
-# build's window test looks at it: it is built into build/ first), and
-# kr9.exe's demo and impulse files byte for byte beside the Linux kr9's; then the
-# installer under Wine:
-# over an older version and itself, renders through the installed copies,
-# the uninstall leaving nothing. The benchmarks are built too, to
-# keep them building. Fails if the compiler warned about any of the
-# project's own files. Windows is built with Debian 12's
-# JUCE 7; on a machine with only JUCE 8 (Debian 13) it says so in one line
-# and leaves Windows out.
+# build's own (tests/CMakeLists.txt says which groups: the engine against the
+# literal model, stress, real-time, saved states, the hosted VST3 and CLAP
+# groups, presets, kr9's command line), kr9.exe rendering through the Windows
+# VST3 and CLAP builds bit-exact with the literal model, and what is checked
+# against the Linux build (built into build/ first): the app's and the
+# plug-in editors' windows on a private X server beside the Linux snapshot
+# tool's picture, and kr9.exe's demo and impulse files byte for byte beside
+# the Linux kr9's. Then the installer under Wine: over an older version and
+# itself, renders through the installed copies, the uninstall leaving
+# nothing. The benchmarks are built too, to keep them building. Fails if the
+# compiler warned about any of the project's own files. Windows is built with
+# Debian 12's JUCE 7; on a machine with only JUCE 8 (Debian 13) it says so in
+# one line and leaves Windows out.
 #   tools/win64-check.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
