@@ -75,16 +75,12 @@ TEST (AppUnderWine, ShowsTheFaceAndTheNoticeAndTheFootswitchBypasses)
     ASSERT_TRUE (window.waitFor (appTitle, 60000)) << "no window titled " << appTitle << "\n" << home.appLog();
 
     juce::Image grabbed;
-    const auto at = waitToLocateFace (window, pedal, grabbed, 20);
-    if (! at.has_value())
-        keepForInspection (grabbed, "app-window-no-face");
+    const auto at = waitToLocateFace (window, pedal, grabbed, 20, "app-window-no-face");
     ASSERT_TRUE (at.has_value()) << "the window does not show the pedal\n" << home.appLog();
 
     // The face with the LED lit.
-    auto shown = waitForFace (window, *at, pedal, grabbed);
+    auto shown = waitForFace (window, *at, pedal, grabbed, "app-window-lit");
     std::cout << "face with the LED lit: " << describe (shown) << "\n";
-    if (! shown.isTheFace())
-        keepForInspection (grabbed, "app-window-lit");
     EXPECT_EQ (shown.outsideLettering, 0) << describe (shown);
     EXPECT_LE (shown.inLettering, letteringPixelsAllowed) << describe (shown);
 
@@ -103,10 +99,8 @@ TEST (AppUnderWine, ShowsTheFaceAndTheNoticeAndTheFootswitchBypasses)
     // The footswitch, clicked, bypasses: the face then shows the LED off.
     window.click (*at + footswitchInFace);
     window.movePointerAway();
-    shown = waitForFace (window, *at, bypassed, grabbed);
+    shown = waitForFace (window, *at, bypassed, grabbed, "app-window-bypassed");
     std::cout << "face bypassed: " << describe (shown) << "\n";
-    if (! shown.isTheFace())
-        keepForInspection (grabbed, "app-window-bypassed");
     EXPECT_EQ (shown.outsideLettering, 0) << "the footswitch did not bypass: " << describe (shown);
     EXPECT_LE (shown.inLettering, letteringPixelsAllowed) << describe (shown);
 

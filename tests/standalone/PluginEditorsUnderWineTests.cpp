@@ -146,24 +146,18 @@ TEST_P (PluginEditorsUnderWine, ShowTheFaceInTheHostsWindowAndTheFootswitchBypas
 
     // The face, the LED lit.
     juce::Image grabbed;
-    const auto at = waitToLocateFace (window, pedal, grabbed, 20);
-    if (! at.has_value())
-        keepForInspection (grabbed, std::string (c.format) + "-editor-no-face");
+    const auto at = waitToLocateFace (window, pedal, grabbed, 20, std::string (c.format) + "-editor-no-face");
     ASSERT_TRUE (at.has_value()) << "the host's window does not show the pedal" << hostLog();
-    auto shown = waitForFace (window, *at, pedal, grabbed);
+    auto shown = waitForFace (window, *at, pedal, grabbed, std::string (c.format) + "-editor-lit");
     std::cout << c.name << " editor with the LED lit: " << describe (shown) << "\n";
-    if (! shown.isTheFace())
-        keepForInspection (grabbed, std::string (c.format) + "-editor-lit");
     EXPECT_TRUE (shown.isTheFace()) << describe (shown);
 
     // The footswitch, clicked, bypasses: the LED goes off, and the host is
     // told of the change.
     window.click (*at + footswitchInFace * scale);
     window.movePointerAway();
-    shown = waitForFace (window, *at, bypassed, grabbed);
+    shown = waitForFace (window, *at, bypassed, grabbed, std::string (c.format) + "-editor-bypassed");
     std::cout << c.name << " editor bypassed: " << describe (shown) << "\n";
-    if (! shown.isTheFace())
-        keepForInspection (grabbed, std::string (c.format) + "-editor-bypassed");
     EXPECT_TRUE (shown.isTheFace()) << "the footswitch did not bypass: " << describe (shown);
     EXPECT_TRUE (waitForReport (log, "param Bypass 1")) << "the host saw no change of Bypass" << hostLog();
 
@@ -172,7 +166,7 @@ TEST_P (PluginEditorsUnderWine, ShowTheFaceInTheHostsWindowAndTheFootswitchBypas
     ASSERT_TRUE (hostProcess.sendLine ("hide") && waitForReport (log, "done hide")) << hostLog();
     EXPECT_TRUE (waitForNoFace (window, bypassed, grabbed)) << "the face is still shown after hide";
     ASSERT_TRUE (hostProcess.sendLine ("show") && waitForReport (log, "done show")) << hostLog();
-    shown = waitForFace (window, *at, bypassed, grabbed);
+    shown = waitForFace (window, *at, bypassed, grabbed, std::string (c.format) + "-editor-shown-again");
     EXPECT_TRUE (shown.isTheFace()) << "the face did not come back with show: " << describe (shown);
 
     // At another scale, the face is drawn at it, the host's window fitted
@@ -186,14 +180,10 @@ TEST_P (PluginEditorsUnderWine, ShowTheFaceInTheHostsWindowAndTheFootswitchBypas
         EXPECT_TRUE (waitForReport (log, command + " size " + std::to_string (280 * rescale) + "x" + std::to_string (400 * rescale)))
             << hostLog();
         lastShown = pedalSnapshot (juce::StringArray { "--bypass", "--scale", juce::String (rescale) });
-        const auto rescaledAt = waitToLocateFace (window, lastShown, grabbed, 10);
-        if (! rescaledAt.has_value())
-            keepForInspection (grabbed, std::string (c.name) + "-editor-rescaled");
+        const auto rescaledAt = waitToLocateFace (window, lastShown, grabbed, 10, std::string (c.name) + "-editor-rescaled");
         ASSERT_TRUE (rescaledAt.has_value()) << "no face at the scale of " << rescale << " in the host's window";
-        shown = waitForFace (window, *rescaledAt, lastShown, grabbed);
+        shown = waitForFace (window, *rescaledAt, lastShown, grabbed, std::string (c.name) + "-editor-rescaled");
         std::cout << c.name << " editor rescaled to " << rescale << ": " << describe (shown) << "\n";
-        if (! shown.isTheFace())
-            keepForInspection (grabbed, std::string (c.name) + "-editor-rescaled");
         EXPECT_TRUE (shown.isTheFace()) << describe (shown);
     }
 

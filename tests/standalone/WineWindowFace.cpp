@@ -88,7 +88,8 @@ std::optional<juce::Point<int>> locateFace (const juce::Image& shown, const juce
     return best;
 }
 
-std::optional<juce::Point<int>> waitToLocateFace (AppWindow& window, const juce::Image& pedal, juce::Image& grabbed, int seconds)
+std::optional<juce::Point<int>> waitToLocateFace (AppWindow& window, const juce::Image& pedal, juce::Image& grabbed, int seconds,
+                                                  const std::string& keptAs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (seconds);
     while (true)
@@ -97,12 +98,16 @@ std::optional<juce::Point<int>> waitToLocateFace (AppWindow& window, const juce:
         if (const auto at = locateFace (grabbed, pedal))
             return at;
         if (std::chrono::steady_clock::now() > deadline)
+        {
+            keepForInspection (grabbed, keptAs);
             return std::nullopt;
+        }
         std::this_thread::sleep_for (std::chrono::milliseconds (200));
     }
 }
 
-FaceComparison waitForFace (AppWindow& window, juce::Point<int> at, const juce::Image& pedal, juce::Image& grabbed)
+FaceComparison waitForFace (AppWindow& window, juce::Point<int> at, const juce::Image& pedal, juce::Image& grabbed,
+                            const std::string& keptAs)
 {
     FaceComparison c;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
@@ -117,6 +122,8 @@ FaceComparison waitForFace (AppWindow& window, juce::Point<int> at, const juce::
         }
         std::this_thread::sleep_for (std::chrono::milliseconds (100));
     } while (std::chrono::steady_clock::now() < deadline);
+    if (! c.isTheFace())
+        keepForInspection (grabbed, keptAs);
     return c;
 }
 

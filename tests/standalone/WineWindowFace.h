@@ -48,12 +48,16 @@ std::string describe (const FaceComparison& comparison);
 std::optional<juce::Point<int>> locateFace (const juce::Image& shown, const juce::Image& pedal);
 
 // Grabs the window until the face shows, for up to `seconds`; its position.
-std::optional<juce::Point<int>> waitToLocateFace (AppWindow& window, const juce::Image& pedal, juce::Image& grabbed, int seconds);
+// If it never shows, the last grab is kept for inspection as `keptAs`.
+std::optional<juce::Point<int>> waitToLocateFace (AppWindow& window, const juce::Image& pedal, juce::Image& grabbed, int seconds,
+                                                  const std::string& keptAs);
 
 // Waits until the window shows the face as wanted at `at` (the first paint,
 // or the one after a click, may still be on its way); the last comparison
-// either way.
-FaceComparison waitForFace (AppWindow& window, juce::Point<int> at, const juce::Image& pedal, juce::Image& grabbed);
+// either way, and the last grab kept for inspection as `keptAs` if it is not
+// the face.
+FaceComparison waitForFace (AppWindow& window, juce::Point<int> at, const juce::Image& pedal, juce::Image& grabbed,
+                            const std::string& keptAs);
 
 // Saves a grabbed window in the working folder for a failure to be looked at.
 void keepForInspection (const juce::Image& image, const std::string& name);
